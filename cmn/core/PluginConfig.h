@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace cmn
+{
+
+/** The display name of this product, shown by hosts and used for its files and folders. */
+inline const char* const pluginDisplayNameText = "Verkano-CopperhazeEx";
+
+/** The maker's folder name under the user's application-data and documents folders. */
+inline const char* const makerFolderName = "Verkano";
+
+/** Removes the characters that are unsafe in file names, folder names and XML tags
+    ( " # @ , ; : < > * ^ | ? \ / ) and turns blanks into underscores. */
+juce::String makeSafeFileName (const juce::String& name);
+
+/** Options of the per-user configuration file, which lives in the maker's folder beside the
+    maker's other products: the sanitised display name plus nameSuffix, with fileSuffix. */
+juce::PropertiesFile::Options makePluginConfigOptions (const juce::String& nameSuffix,
+                                                      const juce::String& fileSuffix);
+
+} // namespace cmn

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cmn/core/PluginProcessor.h"
+#include "plugin/DriveStage.h"
+#include "plugin/ExtraHeatStage.h"
+#include "plugin/WarmthStage.h"
+
+/** The Copperhaze effect: drive and extra heat in series on the signal, warmth in parallel on
+    a copy of the input, the two summed and scaled by Level. */
+class CopperhazeProcessor : public cmn::PluginProcessor
+{
+public:
+    CopperhazeProcessor();
+    ~CopperhazeProcessor() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    void prepareProcessing (double newSampleRate, int newBlockSize) override;
+    void releaseProcessing() override {}
+    void processEffect (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    int getIconResourceId() override                    { return 9; }
+    juce::String getPresetFileExtension() override      { return ".cz_preset"; }
+    void initPresetFolder (const juce::File&) override  {}
+    int getAnalyserFlags() const override               { return 7; }
+
+    static void addEffectParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout);
+
+    static std::unique_ptr<juce::AudioParameterFloat> createWarmthParameter (const juce::String& suffix);
+    static std::unique_ptr<juce::AudioParameterFloat> createDriveParameter (const juce::String& suffix);
+    static std::unique_ptr<juce::AudioParameterFloat> createExtraHeatParameter (const juce::String& suffix);
+    static std::unique_ptr<juce::AudioParameterFloat> createLevelParameter (const juce::String& suffix);
+
+private:
+    void processCopperhaze (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
+
+    std::unique_ptr<DriveStageState> driveState;
+    std::unique_ptr<WarmthStageState> warmthState;
+    std::unique_ptr<ExtraHeatStageState> extraHeatState;
+    juce::AudioBuffer<float> workBuffer;
+
+    ParamState* warmthParam = nullptr;
+    ParamState* driveParam = nullptr;
+    ParamState* extraHeatParam = nullptr;
+    ParamState* levelParam = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CopperhazeProcessor)
+};

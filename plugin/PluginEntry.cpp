@@ -1,0 +1,7 @@
+#include "plugin/CopperhazeProcessor.h"
+
+// Called by the VST2 and VST3 wrappers and by the standalone host.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new CopperhazeProcessor();
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds everything once and runs every test (GUI tests in a virtual
+# X display). This is what CI runs.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${COPPERHAZE_BUILD_DIR:-$root/build}"
+
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+cd "$build"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure --timeout 600 -j "${COPPERHAZE_TEST_JOBS:-2}"

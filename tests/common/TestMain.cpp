@@ -1,0 +1,41 @@
+// Shared main of the test programs: points HOME (and the XDG folders derived from it) at a fresh
+// temporary folder before anything reads them, runs the tests, and removes the folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "tests/common/TestEnvironment.h"
+
+namespace
+{
+    std::string makeTemporaryHome()
+    {
+        auto pattern = (std::filesystem::temp_directory_path() / "copperhaze-home-XXXXXX").string();
+        if (mkdtemp (pattern.data()) == nullptr)
+            return {};
+        return pattern;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    const auto home = makeTemporaryHome();
+
+    if (home.empty())
+        return 2;
+
+    setenv ("HOME", home.c_str(), 1);
+    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR" })
+        unsetenv (name);
+
+    testing::InitGoogleTest (&argc, argv);
+    testing::AddGlobalTestEnvironment (copperhaze::test::createEnvironment());
+    const int result = RUN_ALL_TESTS();
+
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+    return result;
+}

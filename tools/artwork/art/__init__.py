@@ -1,0 +1,1 @@
+"""Drawing helpers and designs for the Copperhaze artwork generator."""
