@@ -81,7 +81,7 @@ def knob_strip(style_name, pool):
     strip = np.concatenate(frames, axis=0)
     n = frames[0].shape[0]
     texts = (("frame_w=%d" % n, ""), ("frame_h=%d" % n, ""))
-    return rgba_png(strip, 100 + n, texts)
+    return png.encode(R.to_uint8(strip), png.COLOUR_RGBA, texts=texts)
 
 
 def glow_png():
