@@ -79,7 +79,7 @@ def render_frame(style, index, frames=FRAMES, ss=4):
             np.hypot(X - (cx + arc_r * math.sin(a1)), Y - (cy - arc_r * math.cos(a1)))) - arc_w
         return np.where(within, band, ends)
 
-    c.fill(c.cov(arc_dist(start, end_full)), R.hex_colour("2c211b"))
+    c.fill(c.cov(arc_dist(start, end_full)), R.hex_colour("3a2b22"))
     # Scale dots just inside the well rim.
     for i in range(11):
         a = math.radians(START_DEG + SWEEP_DEG * i / 10.0)

@@ -75,7 +75,7 @@ def copper_plate(c, rect, seed, radius=20):
     drift = R.value_noise(c.shape, 180 * c.ss, seed + 1) - 0.5
     sheen = np.exp(-(((X - (x0 + (x1 - x0) * 0.35)) / ((x1 - x0) * 0.55)) ** 2)
                    - (((Y - y0) / ((y1 - y0) * 0.9)) ** 2))
-    k = (1.0 + 0.045 * grain + 0.10 * drift + 0.16 * sheen)[..., None]
+    k = (1.0 + 0.032 * grain + 0.10 * drift + 0.16 * sheen)[..., None]
     col = col * k
     c.fill(c.cov(d), np.clip(col, 0, 1))
     # Edge bevel.
@@ -166,7 +166,7 @@ def panel_face():
     for caption, kx, ky, wr, vx, vw in KNOBS:
         knob_well_seat(c, kx, ky, wr)
         value_window(c, vx, vw)
-        engrave(c, R.text_mask(c, caption, "Condensed-Bold", 30, vx, CAPTION_Y, tracking=3.5), hl_alpha=0.4)
+        engrave(c, R.text_mask(c, caption, "Condensed-Bold", 29, vx, CAPTION_Y, tracking=3.0), hl_alpha=0.4)
 
     # Small engraved min/max marks beside each knob scale.
     for caption, kx, ky, wr, vx, vw in KNOBS:
@@ -333,11 +333,15 @@ def glow_intensity():
         slot_glow = c.cov(slot) * 0.75
         bloom = R.blur(c.cov(slot), 14 * ss) * 2.0
         plate_edge = R.blur(c.cov(R.sd_round_rect(X, Y, p["x0"], p["y0"], p["x1"], p["y1"], 3)), 10 * ss)
-        in_glass = inside * (0.22 + 0.38 * plate_edge)
         halo = R.blur(inside, 46 * ss) * 0.46
         floor = np.exp(-(((X - cx) / (GLASS_R * 1.5)) ** 2) - (((Y - (DECK_Y + 12)) / 26.0) ** 2)) * 0.35
         top_glow = np.exp(-(((X - cx) / 30.0) ** 2) - (((Y - (p["y0"] - 14)) / 10.0) ** 2)) * 0.45
-        tube = np.maximum.reduce([core, slot_glow, np.clip(bloom, 0, 0.7) * inside, in_glass, halo, floor, top_glow * inside])
+        # The plate itself stays darker than the light leaking around it.
+        plate = c.cov(R.sd_round_rect(X, Y, p["x0"], p["y0"], p["x1"], p["y1"], 3))
+        dim = 1.0 - 0.22 * plate * (1.0 - c.cov(slot))
+        bloom = np.clip(bloom, 0, 0.7) * inside * dim
+        in_glass = inside * (0.22 + 0.38 * plate_edge) * dim
+        tube = np.maximum.reduce([core, slot_glow, bloom, in_glass, halo, floor, top_glow * inside])
         out = np.maximum(out, tube)
     outer = R.sd_round_rect(X, Y, 0, 0, WINDOW_W, WINDOW_H, OUTER_R)
     return np.clip(out * c.cov(outer), 0, 1)
@@ -349,8 +353,8 @@ def glow_palette():
         (0.00, R.hex_colour("7a1c04")),
         (0.30, R.hex_colour("c2420c")),
         (0.55, R.hex_colour("ff7a1c")),
-        (0.80, R.hex_colour("ffb552")),
-        (1.00, R.hex_colour("fff4d6")),
+        (0.80, R.hex_colour("ffa63e")),
+        (1.00, R.hex_colour("ffd98a")),
     ]
     palette, alpha = [], []
     for i in range(256):
@@ -361,7 +365,7 @@ def glow_palette():
                 col = R.mix(c0, c1, u)
                 break
         palette.append(tuple(int(round(v * 255)) for v in col[:3]))
-        alpha.append(int(round(255 * min(1.0, (t * 1.35) ** 0.85))))
+        alpha.append(int(round(255 * min(1.0, (t * 1.6) ** 0.75))))
     return palette, alpha
 
 
