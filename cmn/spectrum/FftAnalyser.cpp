@@ -1,11 +1,413 @@
 #include "cmn/spectrum/FftAnalyser.h"
-namespace cmn {
-template <typename F> struct FftAnalyser<F>::Impl {};
-template <typename F> FftAnalyser<F>::FftAnalyser (int flags, double) : juce::Thread ("Oscilloscope"), analysisFlags (flags) {}
-template <typename F> FftAnalyser<F>::~FftAnalyser() { stopThread (1000); }
-template <typename F> void FftAnalyser<F>::prepare (double, int) {}
-template <typename F> void FftAnalyser<F>::pushSamples (const juce::AudioBuffer<F>&, int) {}
-template <typename F> void FftAnalyser<F>::createSpectrumPath (juce::Path&, juce::Rectangle<float>, float, float, float, double, double) {}
-template <typename F> void FftAnalyser<F>::run() {}
-template class FftAnalyser<float>;
+
+#include "cmn/spectrum/PathCornerRounding.h"
+
+#include <cmath>
+
+namespace cmn
+{
+
+namespace
+{
+    constexpr int initialFifoSize = 9600;
+    constexpr int levelChannels = 2;          // the processor's buses are mono or stereo
+    constexpr int waitTimeoutMs = 100;
+
+    /** A FIFO region in two parts, as prepareToRead and prepareToWrite report it. */
+    struct FifoRegion
+    {
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    };
 }
+
+template <typename FloatType>
+FftAnalyser<FloatType>::FftAnalyser (int flags, double rate)
+    : juce::Thread ("Oscilloscope"),
+      analysisFlags (flags),
+      fftSize (rate > 48000.0 ? (1 << 14) : (1 << 12))
+{
+    addListener (&exitWaker);
+    levelDb = -100.0f;
+
+    if (wantsLevel())
+    {
+        levelFifoBuffer.setSize (levelChannels, initialFifoSize);
+        levelFifoBuffer.clear();
+    }
+
+    if (! wantsSpectrum())
+        return;
+
+    frameBuffer.setSize (1, 2 * fftSize);
+    frameBuffer.clear();
+    fft.init ((size_t) fftSize);
+    magnitudes.setSize (1, fftSize);
+    magnitudes.clear();
+    spectrumAverage.setSize (6, fftSize);
+
+    if ((analysisFlags & peakHoldFlag) != 0)
+    {
+        peakHold.setSize (1, fftSize);
+        peakHold.clear();
+    }
+
+    // Hann of fftSize points, scaled so that its samples sum to fftSize.
+    window = std::make_unique<juce::dsp::WindowingFunction<float>> ((size_t) fftSize,
+                                                                     juce::dsp::WindowingFunction<float>::hann,
+                                                                     true, 0.0f);
+    spectrumFifoBuffer.setSize (1, initialFifoSize);
+    spectrumFifoBuffer.clear();
+
+    // Long enough to complete any frame in one write; see feedSilence.
+    silenceBlock.setSize (1, fftSize);
+    silenceBlock.clear();
+}
+
+template <typename FloatType>
+FftAnalyser<FloatType>::~FftAnalyser()
+{
+    stopAnalysisThread();
+    removeListener (&exitWaker);
+}
+
+template <typename FloatType>
+juce::int64 FftAnalyser<FloatType>::nowMs()
+{
+    // A monotonic clock: a wall-clock change must neither stall nor rush the silence fill.
+    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+}
+
+template <typename FloatType>
+int FftAnalyser<FloatType>::fifoSizeFor (double rate, int blockSize, int fftSize)
+{
+    // One second of audio, but at least room for a whole frame waiting to be read plus two
+    // announced blocks, so that neither large blocks nor low rates can starve the analysis.
+    const int oneSecond = (int) juce::jlimit (0.0, 1536000.0, rate);
+    const int block = juce::jlimit (0, 1 << 22, blockSize);
+    return juce::jmax (oneSecond, fftSize + 2 * block);
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::stopAnalysisThread()
+{
+    // The exit waker signals dataEvent, so the loop ends at once instead of after its wait.
+    stopThread (1000);
+}
+
+//==============================================================================
+template <typename FloatType>
+void FftAnalyser<FloatType>::prepare (double newSampleRate, int blockSize)
+{
+    // The FIFO storage is replaced below, so the only reader must not be running meanwhile.
+    stopAnalysisThread();
+
+    const double rate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 0.0;
+    blockSize = juce::jmax (0, blockSize);
+
+    lastFrameTimeMs = nowMs();
+    updatePeriodMs = rate > 0.0 ? juce::jmax (100, juce::roundToInt ((double) blockSize * 1000.0 / rate)) : 100;
+
+    {
+        const juce::ScopedLock sl (spectrumLock);
+        sampleRate = (float) rate;
+    }
+
+    skipNextFrame = true;
+    const int fifoSize = fifoSizeFor (rate, blockSize, fftSize);
+
+    if (wantsLevel())
+    {
+        levelBlockSize = 1024;
+        levelFifo.setTotalSize (fifoSize);
+        levelFifoBuffer.setSize (levelChannels, fifoSize);
+        levelFifoBuffer.clear();
+        levelBlock.setSize (levelChannels, levelBlockSize);
+        levelBlock.clear();
+    }
+
+    if (wantsSpectrum())
+    {
+        spectrumFifoBuffer.setSize (1, fifoSize);
+        spectrumFifoBuffer.clear();
+        spectrumFifo.setTotalSize (fifoSize);
+        spectrumWriterActive = false;
+        startThread (juce::Thread::Priority::normal);
+    }
+
+    levelDb = -100.0f;
+    levelAverage.setSize (3, 1);
+}
+
+//==============================================================================
+template <typename FloatType>
+void FftAnalyser<FloatType>::pushSamples (const juce::AudioBuffer<FloatType>& block, int numChannels)
+{
+    numChannels = juce::jmin (numChannels, block.getNumChannels());
+
+    if (wantsLevel())
+        pushLevel (block, numChannels);
+
+    if (wantsSpectrum())
+        writeSpectrum (block, numChannels, block.getNumSamples());
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::pushLevel (const juce::AudioBuffer<FloatType>& block, int numChannels)
+{
+    const int numSamples = block.getNumSamples();
+
+    if (levelBlockSize <= 0 || numSamples <= 0)
+        return;
+
+    if (numSamples <= levelFifo.getFreeSpace())
+    {
+        FifoRegion r;
+        levelFifo.prepareToWrite (numSamples, r.start1, r.size1, r.start2, r.size2);
+
+        for (int ch = 0; ch < levelFifoBuffer.getNumChannels(); ++ch)
+        {
+            if (ch < numChannels)
+            {
+                levelFifoBuffer.copyFrom (ch, r.start1, block, ch, 0, r.size1);
+                if (r.size2 > 0)
+                    levelFifoBuffer.copyFrom (ch, r.start2, block, ch, r.size1, r.size2);
+            }
+            else
+            {
+                levelFifoBuffer.clear (ch, r.start1, r.size1);
+                if (r.size2 > 0)
+                    levelFifoBuffer.clear (ch, r.start2, r.size2);
+            }
+        }
+
+        levelFifo.finishedWrite (r.size1 + r.size2);
+    }
+
+    while (levelFifo.getNumReady() >= levelBlockSize)
+    {
+        levelBlock.clear();
+
+        FifoRegion r;
+        levelFifo.prepareToRead (levelBlockSize, r.start1, r.size1, r.start2, r.size2);
+
+        for (int ch = 0; ch < levelBlock.getNumChannels(); ++ch)
+        {
+            levelBlock.copyFrom (ch, 0, levelFifoBuffer, ch, r.start1, r.size1);
+            if (r.size2 > 0)
+                levelBlock.copyFrom (ch, r.size1, levelFifoBuffer, ch, r.start2, r.size2);
+        }
+
+        levelFifo.finishedRead (r.size1 + r.size2);
+
+        levelAverage.pushValue (measureLevelBlock (numChannels));
+        const float average = levelAverage.getAverage (0);
+        levelDb = average > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (average)) : -100.0f;
+    }
+}
+
+template <typename FloatType>
+float FftAnalyser<FloatType>::measureLevelBlock (int numChannels) const
+{
+    const bool rms = (analysisFlags & levelRmsFlag) != 0;
+    float level = 0.0f;
+
+    for (int ch = 0; ch < juce::jmin (numChannels, levelBlock.getNumChannels()); ++ch)
+    {
+        const float* samples = levelBlock.getReadPointer (ch);
+        float value = 0.0f;
+
+        if (rms)
+        {
+            double sumOfSquares = 0.0;
+            for (int i = 0; i < levelBlockSize; ++i)
+                sumOfSquares += (double) samples[i] * (double) samples[i];
+
+            value = (float) std::sqrt (sumOfSquares / (double) levelBlockSize);
+        }
+        else
+        {
+            value = levelBlock.getMagnitude (ch, 0, levelBlockSize);
+        }
+
+        level = juce::jmax (level, value);
+    }
+
+    return level;
+}
+
+template <typename FloatType>
+bool FftAnalyser<FloatType>::writeSpectrum (const juce::AudioBuffer<FloatType>& block, int numChannels, int numSamples)
+{
+    if (numSamples <= 0 || numChannels <= 0)
+        return false;
+
+    if (spectrumWriterActive.exchange (true, std::memory_order_acquire))
+        return false;
+
+    bool written = false;
+
+    if (numSamples <= spectrumFifo.getFreeSpace())
+    {
+        FifoRegion r;
+        spectrumFifo.prepareToWrite (numSamples, r.start1, r.size1, r.start2, r.size2);
+
+        // Mono as the sum of the channels, not their mean.
+        auto writePart = [&] (int destStart, int sourceStart, int count)
+        {
+            if (count <= 0)
+                return;
+
+            spectrumFifoBuffer.copyFrom (0, destStart, block, 0, sourceStart, count);
+            for (int ch = 1; ch < numChannels; ++ch)
+                spectrumFifoBuffer.addFrom (0, destStart, block, ch, sourceStart, count);
+        };
+
+        writePart (r.start1, 0, r.size1);
+        writePart (r.start2, r.size1, r.size2);
+        spectrumFifo.finishedWrite (r.size1 + r.size2);
+        written = true;
+    }
+
+    spectrumWriterActive.store (false, std::memory_order_release);
+
+    if (written)
+        dataEvent.signal();
+
+    return written;
+}
+
+//==============================================================================
+template <typename FloatType>
+void FftAnalyser<FloatType>::run()
+{
+    while (! threadShouldExit())
+    {
+        if (spectrumFifo.getNumReady() >= fftSize)
+            analyseFrame();
+
+        if (spectrumFifo.getNumReady() < fftSize)
+        {
+            if (nowMs() - lastFrameTimeMs > updatePeriodMs)
+                feedSilence();
+
+            // Always wait here, also after a silence write: a write that succeeded has signalled
+            // the event and returns at once, one that could not be made waits instead of spinning.
+            dataEvent.wait (waitTimeoutMs);
+        }
+    }
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::analyseFrame()
+{
+    FifoRegion r;
+    spectrumFifo.prepareToRead (fftSize, r.start1, r.size1, r.start2, r.size2);
+
+    frameBuffer.clear();
+    frameBuffer.copyFrom (0, 0, spectrumFifoBuffer, 0, r.start1, r.size1);
+    if (r.size2 > 0)
+        frameBuffer.copyFrom (0, r.size1, spectrumFifoBuffer, 0, r.start2, r.size2);
+
+    // Release only half of what was read: frames overlap by 50 %.
+    spectrumFifo.finishedRead (fftSize / 2);
+
+    if (skipNextFrame)
+    {
+        skipNextFrame = false;
+    }
+    else
+    {
+        float* frame = frameBuffer.getWritePointer (0);
+        window->multiplyWithWindowingTable (frame, (size_t) fftSize);
+        fft.getMagnitudes (frame, magnitudes.getWritePointer (0));
+
+        {
+            const juce::ScopedLock sl (spectrumLock);
+            spectrumAverage.push (magnitudes);
+
+            if ((analysisFlags & peakHoldFlag) != 0)
+                juce::FloatVectorOperations::max (peakHold.getWritePointer (0), peakHold.getReadPointer (0),
+                                                  spectrumAverage.getAverage(), fftSize);
+        }
+
+        if (analysisFlags != 0)
+            newDataFlag.exchange (true);
+    }
+
+    lastFrameTimeMs = nowMs();
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::feedSilence()
+{
+    // Exactly the zeros that complete the next frame, so one silence write per update period
+    // yields one frame, whatever block size the host announced (including none).
+    const int missing = fftSize - spectrumFifo.getNumReady();
+    writeSpectrum (silenceBlock, 1, juce::jmin (missing, silenceBlock.getNumSamples()));
+}
+
+//==============================================================================
+template <typename FloatType>
+void FftAnalyser<FloatType>::createSpectrumPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize,
+                                                 float minFreq, float maxFreq, double minDb, double maxDb)
+{
+    if (! wantsSpectrum())
+        return;
+
+    int numPoints = 0;
+
+    {
+        const juce::ScopedLock sl (spectrumLock);
+
+        path.clear();
+        path.preallocateSpace (3 * fftSize + 12);
+        path.startNewSubPath (bounds.getX(), bounds.getBottom());
+        numPoints = 1;
+
+        if (! (minFreq > 0.0f && maxFreq > minFreq && maxDb > minDb))
+            return;
+
+        const float* average = spectrumAverage.getAverage();
+        const double logRange = std::log ((double) maxFreq / (double) minFreq);
+        const double top = bounds.getY(), bottom = bounds.getBottom();
+        int lastX = -1;
+
+        for (int k = 0; k <= fftSize / 2; ++k)
+        {
+            const float f = (float) k * sampleRate / (float) fftSize;
+
+            if (f < minFreq)
+                continue;
+
+            if (f > maxFreq)
+                break;
+
+            const double t = f > 0.01f ? std::log ((double) f / (double) minFreq) / logRange : 0.0;
+            const int x = (int) std::nearbyint ((double) bounds.getWidth() * t);
+
+            if (x <= lastX)
+                continue;
+
+            const float v = average[k];
+            const double db = v > 0.0f ? juce::jmax (20.0 * std::log10 ((double) v), minDb) : minDb;
+            const auto y = (float) (bottom + (db - minDb) * (top - bottom) / (maxDb - minDb));
+
+            if (lastX < 0)
+            {
+                path.lineTo (bounds.getX(), y);
+                ++numPoints;
+            }
+
+            path.lineTo (bounds.getX() + (float) x, y);
+            ++numPoints;
+            lastX = x;
+        }
+    }
+
+    if (cornerSize >= 1.0f)
+        roundPathCorners (path, cornerSize, numPoints);
+}
+
+template class FftAnalyser<float>;
+
+} // namespace cmn

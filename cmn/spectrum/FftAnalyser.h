@@ -3,13 +3,23 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 #include <juce_dsp/juce_dsp.h>
+
+#include "cmn/spectrum/FftImpl.h"
+#include "cmn/spectrum/MovingAverageBuffer.h"
+
 #include <atomic>
+#include <memory>
 
 namespace cmn
 {
 
 /** Turns the audio the processor sees into an averaged magnitude spectrum (and optionally a
-    smoothed level) on its own thread, so that no transform ever runs on the audio thread. */
+    smoothed level) on its own thread, so that no transform ever runs on the audio thread.
+
+    The audio thread writes each block, summed to mono, into a lock-free FIFO and wakes the
+    analysis thread, which transforms Hann-windowed frames with 50 % overlap and keeps the mean
+    of the last five magnitude frames. When the audio stops, the analysis thread feeds silence
+    after each update period so the curve falls to the floor. */
 template <typename FloatType>
 class FftAnalyser : public juce::Thread
 {
@@ -27,20 +37,76 @@ public:
     FftAnalyser (int flags, double sampleRate);
     ~FftAnalyser() override;
 
+    /** Stops the analysis thread, resets timing, FIFOs and level, and restarts the thread when
+        the spectrum is wanted. Not to be called concurrently with pushSamples. */
     void prepare (double sampleRate, int blockSize);
+
+    /** Audio thread: never allocates and never waits. A block that does not fit is dropped. */
     void pushSamples (const juce::AudioBuffer<FloatType>& block, int numChannels);
+
     void createSpectrumPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize,
                              float minFreq, float maxFreq, double minDb, double maxDb);
 
     void run() override;
+
+    int getFftSize() const noexcept         { return fftSize; }
+    int getUpdatePeriodMs() const noexcept  { return updatePeriodMs; }
+    int getFifoSize() const noexcept        { return spectrumFifo.getTotalSize(); }
 
     const int analysisFlags;
     std::atomic<bool> newDataFlag { false };
     std::atomic<float> levelDb { -100.0f };
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl;
+    /** Wakes the analysis thread when it is asked to exit, so stopping never waits for a timeout. */
+    struct ExitWaker : public juce::Thread::Listener
+    {
+        explicit ExitWaker (juce::WaitableEvent& e) : event (e) {}
+        void exitSignalSent() override  { event.signal(); }
+        juce::WaitableEvent& event;
+    };
+
+    bool wantsSpectrum() const noexcept  { return (analysisFlags & spectrumFlag) != 0; }
+    bool wantsLevel() const noexcept     { return (analysisFlags & (levelRmsFlag | levelPeakFlag)) != 0; }
+
+    static juce::int64 nowMs();
+    static int fifoSizeFor (double rate, int blockSize, int fftSize);
+
+    void stopAnalysisThread();
+    void pushLevel (const juce::AudioBuffer<FloatType>& block, int numChannels);
+    float measureLevelBlock (int numChannels) const;
+    bool writeSpectrum (const juce::AudioBuffer<FloatType>& block, int numChannels, int numSamples);
+    void analyseFrame();
+    void feedSilence();
+
+    bool skipNextFrame = true;
+    juce::WaitableEvent dataEvent { false };
+    juce::CriticalSection spectrumLock;
+    float sampleRate = 0.0f;
+    FftImpl fft;
+    juce::AudioBuffer<float> magnitudes;
+    juce::AbstractFifo spectrumFifo { 9600 };
+    juce::AudioBuffer<float> spectrumFifoBuffer;
+    juce::AudioBuffer<float> frameBuffer;
+    const int fftSize;
+    MovingAverageBuffer spectrumAverage;
+    juce::AudioBuffer<float> peakHold;
+    std::unique_ptr<juce::dsp::WindowingFunction<float>> window;
+    juce::AbstractFifo levelFifo { 9600 };
+    juce::AudioBuffer<float> levelFifoBuffer;
+    juce::AudioBuffer<float> levelBlock;
+    int levelBlockSize = 0;
+    juce::int64 lastFrameTimeMs = 0;     // written by prepare only while the thread is stopped
+    int updatePeriodMs = 100;
+    juce::AudioBuffer<float> silenceBlock;
+    MovingAverageBuffer levelAverage;
+
+    // The spectrum FIFO has two writers: the audio thread and, for the silence fill, the
+    // analysis thread. Whoever takes this flag writes; the other one does not wait but skips
+    // its write (the audio thread drops its block, the analysis thread tries again later),
+    // so the audio thread never blocks on the analysis thread.
+    std::atomic<bool> spectrumWriterActive { false };
+    ExitWaker exitWaker { dataEvent };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FftAnalyser)
 };

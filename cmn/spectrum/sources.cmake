@@ -1,2 +1,7 @@
 set(COPPERHAZE_CMN_SPECTRUM_SOURCES
-    "${CMAKE_CURRENT_LIST_DIR}/FftAnalyser.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/FftAnalyser.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/FftImpl.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/LevelMeterTimeline.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/MovingAverageBuffer.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/OouraFFT.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/PathCornerRounding.cpp")
