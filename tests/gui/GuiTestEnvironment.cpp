@@ -1,0 +1,76 @@
+// JUCE's message manager for the GUI test program, created on the main thread, plus the little a
+// bare X server (Xvfb, no window manager) lacks compared with a desktop session.
+#include "tests/common/TestEnvironment.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+
+#if defined (__linux__)
+ #include <X11/Xlib.h>
+#endif
+
+namespace
+{
+   #if defined (__linux__)
+    // JUCE only looks these up (it does not create them) and, for WM_STATE and WM_PROTOCOLS,
+    // uses the result unchecked; a window manager would have created them long before. The
+    // connection stays open: a server with no clients left resets, and forgets its atoms.
+    Display* createWindowManagerAtoms()
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display != nullptr)
+            for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE" })
+                XInternAtom (display, name, False);
+
+        return display;
+    }
+
+    // JUCE installs a handler like this only in stand-alone applications; without one Xlib
+    // ends the process on the first asynchronous error. Errors are reported, not hidden.
+    int reportXError (Display* display, XErrorEvent* event)
+    {
+        char text[128] {};
+        XGetErrorText (display, event->error_code, text, (int) sizeof (text));
+        std::fprintf (stderr, "X error (request %d): %s\n", (int) event->request_code, text);
+        return 0;
+    }
+   #endif
+
+    class GuiTestEnvironment : public testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+           #if defined (__linux__)
+            XInitThreads();
+            atomKeeper = createWindowManagerAtoms();
+            XSetErrorHandler (reportXError);
+           #endif
+
+            juce::initialiseJuce_GUI();
+            juce::MessageManager::getInstance();
+        }
+
+        void TearDown() override
+        {
+            juce::shutdownJuce_GUI();
+
+           #if defined (__linux__)
+            if (atomKeeper != nullptr)
+                XCloseDisplay (atomKeeper);
+           #endif
+        }
+
+    private:
+       #if defined (__linux__)
+        Display* atomKeeper = nullptr;
+       #endif
+    };
+}
+
+testing::Environment* copperhaze::test::createEnvironment()
+{
+    return new GuiTestEnvironment();
+}
