@@ -7,6 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config patch python3
     # JUCE 7 (module sources and CMake helpers), free VST2 headers, NanoVG
     juce-modules-source fst-dev dpf-source
+    # image resampling (stb_image_resize)
+    libstb-dev
     # libraries JUCE links on Linux (Debian's JUCE leaves out its bundled zlib, libpng, libjpeg)
     zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev

@@ -1,6 +1,7 @@
 #include "cmn/core/PluginProcessor.h"
 #include "cmn/core/PluginConfig.h"
 #include "cmn/core/PresetFiles.h"
+#include "cmn/ui/FullClientDialog.h"
 
 #include <cmath>
 
@@ -594,9 +595,39 @@ bool PluginProcessor::switchToAState()      { return false; }
 bool PluginProcessor::switchToBState()      { return false; }
 
 //==============================================================================
-// Dialogs open inside the editor, which this build does not have yet.
-bool PluginProcessor::showDialogInEditor (const juce::String&, juce::Component*, bool, bool)    { return false; }
-void PluginProcessor::showQuestionAsync (const juce::String&, std::function<void (int)>, const juce::String&) {}
-void PluginProcessor::showMessageAsync (const juce::String&, std::function<void (int)>) {}
+// Dialogs open as overlays inside the active editor.
+bool PluginProcessor::showDialogInEditor (const juce::String& title, juce::Component* content, bool flagA, bool flagB)
+{
+    auto* editor = getActiveEditor();
+
+    if (editor == nullptr)
+        return false;
+
+    FullClientDialog::show (editor, title, content, flagA, flagB, 0.25f);
+    return true;
+}
+
+void PluginProcessor::showQuestionAsync (const juce::String& text, std::function<void (int)> callback,
+                                         const juce::String& buttonText)
+{
+    if (text.isEmpty())
+        return;
+
+    juce::MessageManager::callAsync ([text, callback = std::move (callback), buttonText]() mutable
+    {
+        FullClientDialog::MessageBox::showWithCancel (text, std::move (callback), buttonText);
+    });
+}
+
+void PluginProcessor::showMessageAsync (const juce::String& text, std::function<void (int)> callback)
+{
+    if (text.isEmpty())
+        return;
+
+    juce::MessageManager::callAsync ([text, callback = std::move (callback)]() mutable
+    {
+        FullClientDialog::MessageBox::show (text, std::move (callback), "OK");
+    });
+}
 
 } // namespace cmn

@@ -1,1 +1,23 @@
-set(COPPERHAZE_CMN_UI_SOURCES)
+set(COPPERHAZE_CMN_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BinResManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BinResManager.h
+    ${CMAKE_CURRENT_LIST_DIR}/DismissButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DismissButton.h
+    ${CMAKE_CURRENT_LIST_DIR}/FullClientDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FullClientDialog.h
+    ${CMAKE_CURRENT_LIST_DIR}/IconButtons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IconButtons.h
+    ${CMAKE_CURRENT_LIST_DIR}/IDraggableComponent.h
+    ${CMAKE_CURRENT_LIST_DIR}/ImageUtils.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImageUtils.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.h)
+
+# The image resampler is Debian's stb_image_resize (libstb-dev). Only its own folder goes on
+# the include path, so a cross build does not pick up the host's other headers.
+find_path(COPPERHAZE_STB_INCLUDE_DIR stb_image_resize.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT COPPERHAZE_STB_INCLUDE_DIR)
+    message(FATAL_ERROR "stb_image_resize.h is missing: run scripts/setup.sh (package libstb-dev)")
+endif()
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/ImageUtils.cpp
+    PROPERTIES INCLUDE_DIRECTORIES "${COPPERHAZE_STB_INCLUDE_DIR}")

@@ -1,0 +1,321 @@
+// The ready-made message box, in a dialog over a real window and over a processor's editor.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "cmn/core/PluginProcessor.h"
+#include "cmn/ui/FullClientDialog.h"
+#include "cmn/ui/PluginLookAndFeel.h"
+#include "tests/gui/ui/GuiTestSupport.h"
+
+using copperhaze::test::dispatchPendingMessages;
+using copperhaze::test::PlainWindow;
+using copperhaze::test::pumpUntil;
+using Dialog = cmn::FullClientDialog;
+using Box = cmn::FullClientDialog::MessageBox;
+
+namespace
+{
+    struct RecordingCallback : juce::ModalComponentManager::Callback
+    {
+        RecordingCallback (std::vector<int>& resultsOut, bool& deletedOut) : results (resultsOut), deleted (deletedOut)
+        {
+            deleted = false;
+        }
+        ~RecordingCallback() override { deleted = true; }
+        void modalStateFinished (int result) override { results.push_back (result); }
+
+        std::vector<int>& results;
+        bool& deleted;
+    };
+
+    class TestEditor : public juce::AudioProcessorEditor
+    {
+    public:
+        explicit TestEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p)
+        {
+            setBounds (60, 60, 800, 600);
+        }
+
+        ~TestEditor() override { Dialog::deleteDialogsOf (*this); }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0e1621)); }
+    };
+
+    class TestProcessor : public cmn::PluginProcessor
+    {
+    public:
+        ~TestProcessor() override { detachFromMessageThread(); }
+
+        void prepareProcessing (double, int) override {}
+        void releaseProcessing() override {}
+        void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        int getIconResourceId() override { return 9; }
+        juce::String getPresetFileExtension() override { return ".cz_preset"; }
+        void initPresetFolder (const juce::File&) override {}
+        juce::AudioProcessorEditor* createEditor() override { return new TestEditor (*this); }
+
+        /** Opens the editor in a window of its own. */
+        juce::AudioProcessorEditor* openEditor()
+        {
+            auto* editor = createEditorIfNeeded();
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pumpUntil ([editor] { return editor->isShowing(); });
+            return editor;
+        }
+
+        void closeEditor()
+        {
+            delete getActiveEditor();
+        }
+    };
+
+    Box* findBox (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* dialog = dynamic_cast<Dialog*> (child))
+                if (auto* box = dynamic_cast<Box*> (dialog->getContent()))
+                    return box;
+        return nullptr;
+    }
+}
+
+class MessageBoxTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        Dialog::deleteDialogsOf (window);
+        dispatchPendingMessages();
+    }
+
+    Box* showBox (const juce::String& message, int icon, std::initializer_list<std::pair<const char*, int>> buttons)
+    {
+        auto* box = new Box (message, icon);
+        for (auto [caption, value] : buttons)
+            box->addButton (caption, value);
+        box->setResultCallback (new RecordingCallback (results, callbackDeleted));
+        dialog = Dialog::show (&window, "Verkano-CopperhazeEx", box, true, false, 0.25f);
+        return box;
+    }
+
+    PlainWindow window;
+    juce::Component::SafePointer<Dialog> dialog;
+    std::vector<int> results;
+    bool callbackDeleted = false;
+};
+
+TEST_F (MessageBoxTest, keepsTheFirst2048CharactersAndShowsAnEmptyMessageAsABlank)
+{
+    const auto longText = juce::String::repeatedString ("abcdefghij", 300);
+    EXPECT_EQ (Box (longText, 2).getText(), longText.substring (0, 2048));
+    EXPECT_EQ (Box ({}, 2).getText(), " ");
+    EXPECT_EQ (Box ("Short", 7).getIconType(), 3);
+}
+
+TEST_F (MessageBoxTest, oneOrTwoButtonsShareTheWidestWidthThreeKeepTheirOwn)
+{
+    auto& lf = *cmn::PluginLookAndFeel::getInstance();
+    const int height = lf.getButtonHeight();
+
+    Box two ("Save changes?", 1);
+    two.addButton ("Save and continue", 1);
+    two.addButton ("Cancel", 0);
+    ASSERT_EQ (two.getNumButtons(), 2);
+    const int widest = lf.getTextButtonWidthToFitText (*two.getButton (0), height);
+    EXPECT_GT (widest, lf.getTextButtonWidthToFitText (*two.getButton (1), height));
+    EXPECT_EQ (two.getButton (0)->getWidth(), widest);
+    EXPECT_EQ (two.getButton (1)->getWidth(), widest);
+    EXPECT_EQ (two.getButton (0)->getHeight(), height);
+
+    // Side by side, 16 apart, centred, bottom edges at 95 % of the height.
+    const int total = 2 * widest + 16;
+    EXPECT_EQ (two.getButton (0)->getX(), (two.getWidth() - total) / 2);
+    EXPECT_EQ (two.getButton (1)->getX(), two.getButton (0)->getRight() + 16);
+    EXPECT_EQ (two.getButton (0)->getBottom(), juce::roundToInt (0.95 * two.getHeight()));
+    EXPECT_EQ (two.getTextArea(), juce::Rectangle<int> (10, 10, two.getWidth() - 20, two.getHeight() - 10));
+    EXPECT_GE (two.getWidth(), 350);
+
+    Box three ("Choose", 2);
+    three.addButton ("A much longer caption", 1);
+    three.addButton ("No", 2);
+    three.addButton ("Cancel", 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (three.getButton (i)->getWidth(), lf.getTextButtonWidthToFitText (*three.getButton (i), height)) << i;
+    EXPECT_NE (three.getButton (0)->getWidth(), three.getButton (1)->getWidth());
+}
+
+TEST_F (MessageBoxTest, theChosenButtonReachesTheCallbackOnceAndClosesTheDialog)
+{
+    for (auto [index, expected] : { std::pair { 0, 1 }, { 1, 0 } })
+    {
+        results.clear();
+        auto* box = showBox ("Replace the preset?", 1, { { "Replace", 1 }, { "Cancel", 0 } });
+        const auto centre = box->getButton (index)->getScreenBounds().getCentre() - window.getScreenPosition();
+
+        // Two presses before anything runs: the result is delivered once.
+        window.click (centre);
+        window.click (centre);
+        ASSERT_TRUE (pumpUntil ([this] { return dialog == nullptr; }));
+        EXPECT_EQ (results, std::vector<int> { expected });
+        EXPECT_TRUE (callbackDeleted);
+    }
+}
+
+TEST_F (MessageBoxTest, theDismissButtonDropsTheCallbackUncalled)
+{
+    showBox ("Nothing to choose", 2, { { "OK", 1 } });
+    window.click (dialog->getDismissButton()->getBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([this] { return dialog == nullptr; }));
+    EXPECT_TRUE (results.empty());
+    EXPECT_TRUE (callbackDeleted);
+}
+
+TEST_F (MessageBoxTest, outsideClicksDoNotCloseAMessage)
+{
+    showBox ("Stay", 2, { { "OK", 1 } });
+    window.click ({ 5, 5 });
+    window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+    dispatchPendingMessages();
+    EXPECT_NE (dialog, nullptr);
+    EXPECT_TRUE (results.empty());
+}
+
+TEST_F (MessageBoxTest, theIconIsDrawnOnlyWhenAsked)
+{
+    auto iconPixels = [this] (int icon)
+    {
+        auto* box = new Box ("Message text", icon);
+        box->addButton ("OK", 1);
+        dialog = Dialog::show (&window, "Icons", box, true, false, 0.0f);
+        auto image = box->createComponentSnapshot (box->getLocalBounds());
+        Dialog::deleteDialogsOf (window);
+
+        // The icon circle covers (20, 20) to (20 + size) and is tinted, not background grey-blue.
+        const auto background = cmn::PluginLookAndFeel::getInstance()->backgroundColour;
+        int tinted = 0;
+        for (int y = 22; y < 60; ++y)
+            for (int x = 22; x < 60; ++x)
+                if (image.getPixelAt (x, y) != background)
+                    ++tinted;
+        return tinted;
+    };
+
+    EXPECT_EQ (iconPixels (0), 0);
+    EXPECT_GT (iconPixels (1), 200);
+    EXPECT_GT (iconPixels (2), 200);
+    EXPECT_GT (iconPixels (3), 200);
+}
+
+//==============================================================================
+TEST (ProcessorDialogs, showNothingWithoutAnEditor)
+{
+    TestProcessor processor;
+    bool deleted = false;
+    auto* content = new juce::Component();
+    EXPECT_FALSE (processor.showDialogInEditor ("Deals", content, true, false));
+    delete content;
+
+    std::vector<int> results;
+    Box::show ("No editor", new RecordingCallback (results, deleted), "OK");
+    EXPECT_TRUE (deleted);
+    EXPECT_TRUE (results.empty());
+
+    processor.showMessageAsync ("No editor", [&results] (int r) { results.push_back (r); });
+    dispatchPendingMessages();
+    EXPECT_TRUE (results.empty());
+}
+
+TEST (ProcessorDialogs, showDialogInEditorCoversTheActiveEditor)
+{
+    TestProcessor processor;
+    auto* editor = processor.openEditor();
+
+    auto* content = new juce::Component();
+    content->setSize (300, 200);
+    EXPECT_TRUE (processor.showDialogInEditor ("Latest Deals", content, true, false));
+
+    auto* dialog = Dialog::findParentDialog (content);
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getParentComponent(), editor);
+    EXPECT_EQ (dialog->getName(), "Latest Deals");
+    EXPECT_TRUE (dialog->getOptions().withDismissButton);
+    EXPECT_FALSE (dialog->getOptions().dismissOnOutsideClick);
+    EXPECT_FLOAT_EQ (dialog->getOptions().dimBackground, 0.25f);
+
+    processor.closeEditor();
+    dispatchPendingMessages();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST (ProcessorDialogs, messagesAndQuestionsArePostedToTheEditor)
+{
+    TestProcessor processor;
+    auto* editor = processor.openEditor();
+    std::vector<int> results;
+
+    processor.showMessageAsync ({}, [&results] (int r) { results.push_back (r); });
+    processor.showQuestionAsync ({}, [&results] (int r) { results.push_back (r); }, "Yes");
+    dispatchPendingMessages();
+    EXPECT_EQ (findBox (*editor), nullptr);
+
+    processor.showMessageAsync ("Saved.", [&results] (int r) { results.push_back (r); });
+    EXPECT_EQ (findBox (*editor), nullptr);
+    ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) != nullptr; }));
+
+    auto* box = findBox (*editor);
+    EXPECT_EQ (box->getIconType(), 2);
+    ASSERT_EQ (box->getNumButtons(), 1);
+    EXPECT_EQ (box->getButton (0)->getButtonText(), "OK");
+    EXPECT_EQ (Dialog::findParentDialog (box)->getName(), processor.getPluginDisplayName());
+    EXPECT_EQ (Dialog::findParentDialog (box)->getName(), "Verkano-CopperhazeEx");
+    EXPECT_FALSE (Dialog::findParentDialog (box)->getOptions().dismissOnOutsideClick);
+
+    box->getButton (0)->triggerClick();
+    ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) == nullptr; }));
+    EXPECT_EQ (results, std::vector<int> { 1 });
+
+    processor.showQuestionAsync ("Delete it?", [&results] (int r) { results.push_back (r); }, "Delete");
+    ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) != nullptr; }));
+    box = findBox (*editor);
+    EXPECT_EQ (box->getIconType(), 1);
+    ASSERT_EQ (box->getNumButtons(), 2);
+    EXPECT_EQ (box->getButton (0)->getButtonText(), "Delete");
+    EXPECT_EQ (box->getButton (1)->getButtonText(), "Cancel");
+    EXPECT_EQ (box->getButton (0)->getWidth(), box->getButton (1)->getWidth());
+
+    box->getButton (1)->triggerClick();
+    ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) == nullptr; }));
+    EXPECT_EQ (results, (std::vector<int> { 1, 0 }));
+
+    processor.closeEditor();
+}
+
+TEST (ProcessorDialogs, closingOneInstancesEditorKeepsTheOthersDialogs)
+{
+    TestProcessor first;
+    auto* firstEditor = first.openEditor();
+    TestProcessor second;
+    auto* secondEditor = second.openEditor();
+
+    auto* a = new juce::Component();
+    a->setSize (200, 100);
+    auto* b = new juce::Component();
+    b->setSize (200, 100);
+    ASSERT_TRUE (first.showDialogInEditor ("A", a, true, true));
+    ASSERT_TRUE (second.showDialogInEditor ("B", b, true, true));
+    juce::Component::SafePointer<Dialog> dialogB (Dialog::findParentDialog (b));
+
+    first.closeEditor();
+    dispatchPendingMessages();
+
+    ASSERT_NE (dialogB, nullptr);
+    EXPECT_EQ (dialogB->getParentComponent(), secondEditor);
+    EXPECT_TRUE (dialogB->isCurrentlyModal());
+    juce::ignoreUnused (firstEditor);
+
+    second.closeEditor();
+    dispatchPendingMessages();
+    EXPECT_EQ (dialogB, nullptr);
+}
