@@ -78,6 +78,8 @@ CopperhazeProcessor::CopperhazeProcessor()
     levelParam = findParamState ("level");
 
     jassert (warmthParam != nullptr && driveParam != nullptr && extraHeatParam != nullptr && levelParam != nullptr);
+
+    finishConstruction();
 }
 
 CopperhazeProcessor::~CopperhazeProcessor()

@@ -232,8 +232,18 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
     }
 }
 
+void PluginProcessor::finishConstruction()
+{
+    constructionFinished.store (true, std::memory_order_release);
+    triggerAsyncUpdate();
+}
+
 void PluginProcessor::handleAsyncUpdate()
 {
+    // Everything flagged stays flagged; finishConstruction triggers the update again.
+    if (! constructionFinished.load (std::memory_order_acquire))
+        return;
+
     for (auto& [id, state] : paramStates)
     {
         if (! state.changed.exchange (false))

@@ -166,6 +166,11 @@ protected:
         calls it first, before any part of the object is gone. */
     void detachFromMessageThread();
 
+    /** The most derived constructor calls this last. In a plug-in JUCE's message thread runs
+        beside the host's thread, so the update that construction triggers could otherwise reach
+        the effect's overrides before the effect exists; until then it waits. */
+    void finishConstruction();
+
     double sampleRate = 44100.0;
     int blockSize = 1024;
     juce::AudioBuffer<float> dryBuffer;
@@ -185,6 +190,7 @@ protected:
     juce::ApplicationProperties appProperties;
     juce::PropertiesFile* configFile = nullptr;
 
+    std::atomic<bool> constructionFinished { false };
     bool hostBypassed = false;
     bool isPrepared = false;
 

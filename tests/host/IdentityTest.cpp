@@ -26,4 +26,4 @@ TEST_P (IdentityTest, ReportsNameVendorVersionAndCategory)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, IdentityTest, testing::Values (PluginFormat::vst3, PluginFormat::vst2),
-                          [] (const auto& info) { return std::string (toString (info.param)); });
+                          formatTestName);

@@ -19,6 +19,25 @@ juce::File PluginHost::getBuiltPlugin (PluginFormat format)
                                                     : juce::String (vst3 ? COPPERHAZE_BUILT_VST3 : COPPERHAZE_BUILT_VST2));
 }
 
+juce::File PluginHost::getBuiltBinary (PluginFormat format)
+{
+    const auto plugin = getBuiltPlugin (format);
+
+    if (format == PluginFormat::vst2 || ! plugin.isDirectory())
+        return plugin;
+
+   #if JUCE_WINDOWS
+    const juce::String architecture ("x86_64-win"), extension (".vst3");
+   #elif JUCE_MAC
+    const juce::String architecture ("MacOS"), extension;
+   #else
+    const juce::String architecture ("x86_64-linux"), extension (".so");
+   #endif
+
+    return plugin.getChildFile ("Contents").getChildFile (architecture)
+                 .getChildFile (plugin.getFileNameWithoutExtension() + extension);
+}
+
 juce::AudioPluginFormat* PluginHost::getFormat (PluginFormat format)
 {
     const juce::String name = format == PluginFormat::vst3 ? "VST3" : "VST";
@@ -65,11 +84,9 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::loadPrepared (PluginForma
         return {};
     }
 
-    auto layout = plugin->getBusesLayout();
     plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
     plugin->setProcessingPrecision (juce::AudioProcessor::singlePrecision);
     plugin->prepareToPlay (sampleRate, blockSize);
-    juce::ignoreUnused (layout);
     return plugin;
 }
 
@@ -86,6 +103,75 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     }
 
     return nullptr;
+}
+
+void setParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrName, float normalisedValue)
+{
+    if (auto* parameter = findParameter (plugin, idOrName))
+        parameter->setValueNotifyingHost (normalisedValue);
+    else
+        ADD_FAILURE() << "no parameter " << idOrName;
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool eventually (const std::function<bool()>& condition, int limitMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMilliseconds;
+
+    for (;;)
+    {
+        if (condition())
+            return true;
+
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        pumpMessages (5);
+    }
+}
+
+juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                          int blockSize)
+{
+    const int numChannels = juce::jmax (input.getNumChannels(), plugin.getTotalNumInputChannels(),
+                                        plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const int length = juce::jmin (blockSize, input.getNumSamples() - start);
+        block.setSize (numChannels, length, false, false, true);
+        block.clear();
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            block.copyFrom (channel, 0, input, channel, start, length);
+
+        midi.clear();
+        plugin.processBlock (block, midi);
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            output.copyFrom (channel, start, block, channel, 0, length);
+    }
+
+    return output;
+}
+
+juce::AudioBuffer<float> makeNoise (int numSamples, float amplitude, int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (2, numSamples);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+
+    return buffer;
 }
 
 } // namespace copperhaze::test

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace copperhaze::test
 {
@@ -8,6 +12,12 @@ namespace copperhaze::test
 enum class PluginFormat { vst3, vst2 };
 
 inline const char* toString (PluginFormat format)   { return format == PluginFormat::vst3 ? "VST3" : "VST2"; }
+
+/** Names the instances of a test run for both formats after the format. */
+inline std::string formatTestName (const testing::TestParamInfo<PluginFormat>& param)
+{
+    return toString (param.param);
+}
 
 /** Loads the built plug-ins through JUCE's hosting, as a DAW would. */
 class PluginHost
@@ -17,6 +27,10 @@ public:
 
     /** The built plug-in of that format (from the paths the build passes to the tests). */
     static juce::File getBuiltPlugin (PluginFormat format);
+
+    /** The loadable library of the built plug-in: the VST2 library itself, or the module binary
+        inside the VST3 bundle. */
+    static juce::File getBuiltBinary (PluginFormat format);
 
     /** The plug-in's description as the format reports it; empty on failure. */
     juce::OwnedArray<juce::PluginDescription> describe (PluginFormat format);
@@ -36,5 +50,24 @@ private:
 
 /** Finds a host parameter by its id (VST3) or its name. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrName);
+
+/** Sets a parameter, found by name, to a normalised value as a host's automation would; fails
+    the current test when there is no such parameter. */
+void setParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrName, float normalisedValue);
+
+/** Runs the host's message loop for a while, so that what the plug-ins posted to it (their
+    asynchronous updates, through the VST3 run loop) is delivered. */
+void pumpMessages (int milliseconds);
+
+/** Pumps messages until the condition holds; false when it still does not after the limit. */
+bool eventually (const std::function<bool()>& condition, int limitMilliseconds = 20000);
+
+/** Runs the signal through the plug-in in consecutive blocks of at most blockSize samples and
+    returns the output, as long as the input. */
+juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                          int blockSize);
+
+/** Reproducible stereo test signal: uniform noise in [-amplitude, amplitude], different per channel. */
+juce::AudioBuffer<float> makeNoise (int numSamples, float amplitude, int seed);
 
 } // namespace copperhaze::test

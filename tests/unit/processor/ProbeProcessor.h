@@ -1,0 +1,92 @@
+#pragma once
+
+#include "plugin/CopperhazeProcessor.h"
+
+namespace copperhaze::test
+{
+
+/** The effect processor with its frame's inner state opened up for inspection. */
+class ProbeProcessor : public CopperhazeProcessor
+{
+public:
+    using CopperhazeProcessor::bypassRamp;
+    using CopperhazeProcessor::dryBuffer;
+    using CopperhazeProcessor::hookLock;
+    using CopperhazeProcessor::hostBypassed;
+    using CopperhazeProcessor::isPrepared;
+    using CopperhazeProcessor::preProcessHook;
+
+    /** Lets a test choose bus layouts the product refuses. */
+    bool acceptAnyLayout = false;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override
+    {
+        return acceptAnyLayout || CopperhazeProcessor::isBusesLayoutSupported (layouts);
+    }
+
+    /** Sets a parameter as the host or a control would, by ID and unnormalised value. */
+    void setRaw (const juce::String& id, float rawValue)
+    {
+        auto* parameter = parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
+    }
+
+    /** Runs the pending asynchronous update now, as the message thread would. */
+    void deliverUpdates()    { handleUpdateNowIfNeeded(); }
+
+    /** Prepares for stereo processing at the given rate and block size. */
+    void prepareStereo (double rate, int samplesPerBlock)
+    {
+        setRateAndBufferSizeDetails (rate, samplesPerBlock);
+        prepareToPlay (rate, samplesPerBlock);
+    }
+
+    /** Processes the buffer in place in one block. */
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processBlock (buffer, midi);
+    }
+
+    /** Processes a copy of the input in blocks and returns the output. */
+    juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int samplesPerBlock)
+    {
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += samplesPerBlock)
+        {
+            const int length = juce::jmin (samplesPerBlock, output.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+            processBlock (block, midi);
+        }
+
+        return output;
+    }
+};
+
+/** Reproducible test noise in [-amplitude, amplitude]. */
+inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, float amplitude, int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+
+    return buffer;
+}
+
+/** Linear gain of a gain position, straight from the level scale: 20 ln p + 6 dB, silence at or
+    below -100 dB. */
+inline double gainOfPosition (double position)
+{
+    if (! (position > 0.0))
+        return 0.0;
+
+    const double db = 20.0 * std::log (position) + 6.0;
+    return db <= -100.0 ? 0.0 : std::pow (10.0, db / 20.0);
+}
+
+} // namespace copperhaze::test
