@@ -18,6 +18,11 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri mesa-utils
     clang libclang-rt-14-dev
+    # Windows cross-build (MinGW-w64, zlib; apt-get source for libpng and libjpeg; GoogleTest's
+    # sources) and Wine to test it, with the X libraries and fonts Wine would only recommend
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev googletest
+    wine wine64 fonts-wine libxrandr2 libxrender1 libxi6 libxcursor1 libxcomposite1
+    libxinerama1 libxfixes3 libxxf86vm1 libgl1
 )
 
 missing=()

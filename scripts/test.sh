@@ -11,3 +11,7 @@ build="${COPPERHAZE_BUILD_DIR:-$root/build}"
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --output-on-failure --timeout 600 -j "${COPPERHAZE_TEST_JOBS:-2}"
+
+# The Windows binaries, cross-built with MinGW-w64 and tested under Wine against the Linux run.
+"$root/scripts/mingw/build.sh"
+"$root/tests/wine/run-tests.sh" "${COPPERHAZE_WIN_BUILD_DIR:-$root/build-win}"

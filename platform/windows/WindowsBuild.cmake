@@ -1,6 +1,6 @@
 # Windows-only settings of the plug-in libraries (cross-built with
-# cmake/toolchains/x86_64-w64-mingw32.cmake): file names as hosts expect them, the version
-# block, and stripped binaries. The static runtime linking comes from the toolchain file.
+# cmake/toolchains/x86_64-w64-mingw32.cmake): the version block and stripped binaries. The
+# static runtime linking comes from the toolchain file.
 
 function(copperhaze_add_windows_version_block shared_target)
     get_target_property(company ${shared_target} JUCE_COMPANY_NAME)
@@ -31,6 +31,3 @@ foreach(_format_target IN ITEMS Copperhaze_VST3 Copperhaze_VST)
     target_sources(${_format_target} PRIVATE "${Copperhaze_VERSION_RC}")
     target_link_options(${_format_target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 endforeach()
-
-# A VST2 host looks for Verkano-Copperhaze.dll, not MinGW's default lib-prefixed name.
-set_target_properties(Copperhaze_VST PROPERTIES PREFIX "")

@@ -1,13 +1,33 @@
 // Shared main of the test programs: points HOME (and the XDG folders derived from it) at a fresh
 // temporary folder before anything reads them, runs the tests, and removes the folder.
+// Windows finds the user's folders through the shell, not the environment: there the Documents
+// and AppData folders are redirected instead (WineUserFolders).
 #include <gtest/gtest.h>
+
+#include "tests/common/TestEnvironment.h"
+
+#ifdef _WIN32
+
+#include "tests/common/WineUserFolders.h"
+
+int main (int argc, char** argv)
+{
+    copperhaze::test::WineUserFolders userFolders;
+
+    if (! userFolders.isReady())
+        return 2;
+
+    testing::InitGoogleTest (&argc, argv);
+    testing::AddGlobalTestEnvironment (copperhaze::test::createEnvironment());
+    return RUN_ALL_TESTS();
+}
+
+#else
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-
-#include "tests/common/TestEnvironment.h"
 
 namespace
 {
@@ -39,3 +59,5 @@ int main (int argc, char** argv)
     std::filesystem::remove_all (home, ignored);
     return result;
 }
+
+#endif
