@@ -119,7 +119,7 @@ public:
     LevelMeasurer* getInputLevelMeasurer() const        { return inputLevelMeasurer.get(); }
     LevelMeasurer* getOutputLevelMeasurer() const       { return outputLevelMeasurer.get(); }
     juce::PropertiesFile* getConfigFile() const         { return configFile; }
-    void setCurrentPresetUid (const juce::String& uid)  { currentPresetUid = uid; }
+    void setCurrentPresetUid (const juce::String& uid)  { const juce::ScopedLock sl (stateLock); currentPresetUid = uid; }
 
     bool hasNewAnalyserData();
     float getAnalyserLevel (bool input);
@@ -201,6 +201,7 @@ private:
     void notifyStateListeners();
     void createStartupPresetFolder();
     juce::XmlElement& getActiveSlot()                    { return activeABState == 0 ? abSlotA : abSlotB; }
+    void restoreSideState (juce::XmlElement& side);
 
     LevelMeasurer::Ptr inputLevelMeasurer, outputLevelMeasurer;
     ParamState* inLevelState = nullptr;

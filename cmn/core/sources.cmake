@@ -1,5 +1,10 @@
 set(COPPERHAZE_CMN_CORE_SOURCES
+    "${CMAKE_CURRENT_LIST_DIR}/CopyABStatesAction.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/LevelMeasurer.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginConfig.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/PluginPresetManager.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp"
-    "${CMAKE_CURRENT_LIST_DIR}/PresetFiles.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/PresetFiles.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/SafeXml.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/StateChunk.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/SwitchABStatesAction.cpp")

@@ -1,0 +1,189 @@
+#include "cmn/core/SafeXml.h"
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace cmn
+{
+
+namespace
+{
+    bool startsWith (const char* p, const char* prefix) noexcept
+    {
+        return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
+    }
+
+    /** Moves p past the next occurrence of the terminator, or to the end of the text. */
+    const char* skipPast (const char* p, const char* terminator) noexcept
+    {
+        if (auto* found = std::strstr (p, terminator))
+            return found + std::strlen (terminator);
+
+        return p + std::strlen (p);
+    }
+
+    /** XML forbids an attribute name twice in one element. JUCE's parser keeps both, and then
+        its readers take the first while its writers keep the last, so one chunk would mean two
+        different things. */
+    bool hasRepeatedAttributes (const juce::XmlElement& element)
+    {
+        std::set<juce::String> names;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (! names.insert (element.getAttributeName (i)).second)
+                return true;
+
+        for (auto* child : element.getChildIterator())
+            if (hasRepeatedAttributes (*child))
+                return true;
+
+        return false;
+    }
+}
+
+namespace
+{
+    /** An exponent of more than four digits: no double holds it, and JUCE's reader would count
+        it up in an int until that overflows. */
+    bool hasOverlongExponent (const juce::String& text)
+    {
+        const auto* p = text.toRawUTF8();
+
+        while (*p != 0 && *p != 'e' && *p != 'E')
+            ++p;
+
+        if (*p == 0)
+            return false;
+
+        ++p;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        while (*p == '0')
+            ++p;
+
+        int digits = 0;
+
+        while (*p >= '0' && *p <= '9')
+            ++digits, ++p;
+
+        return digits > 4;
+    }
+}
+
+bool containsXmlDoctype (const juce::String& text)
+{
+    return text.containsIgnoreCase ("<!DOCTYPE");
+}
+
+bool hasProcessingInstructionInside (const juce::String& text)
+{
+    // JUCE's parser loops for ever on a processing instruction followed by text inside an
+    // element ("<a><?x?>b</a>"): it skips the instruction, sees text, steps back before the
+    // instruction and stops reading the text at its "<". Only the leading declaration is allowed.
+    auto rest = text.trimStart();
+
+    if (rest.startsWith ("<?"))
+        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+
+    return rest.contains ("<?");
+}
+
+int getXmlNestingDepth (const juce::String& text)
+{
+    const char* p = text.toRawUTF8();
+    int depth = 0, deepest = 0;
+    bool insideTag = false;
+
+    while (*p != 0)
+    {
+        // JUCE's parser skips comments and processing instructions between attributes too.
+        if (startsWith (p, "<!--"))   { p = skipPast (p + 4, "-->"); continue; }
+        if (startsWith (p, "<?"))     { p = skipPast (p + 2, "?>");  continue; }
+
+        if (insideTag)
+        {
+            if (*p == '"' || *p == '\'')
+            {
+                const char quote[] = { *p, 0 };
+                p = skipPast (p + 1, quote);
+            }
+            else if (p[0] == '/' && p[1] == '>')
+            {
+                depth = juce::jmax (0, depth - 1);
+                insideTag = false;
+                p += 2;
+            }
+            else
+            {
+                insideTag = *p != '>';
+                ++p;
+            }
+
+            continue;
+        }
+
+        if (*p != '<')                      { ++p; continue; }
+        if (startsWith (p, "<![CDATA["))    { p = skipPast (p + 9, "]]>"); continue; }
+
+        if (p[1] == '/')
+        {
+            // A closing tag at the top level ends JUCE's parse, so the count never goes below 0.
+            depth = juce::jmax (0, depth - 1);
+            p = skipPast (p + 2, ">");
+            continue;
+        }
+
+        if (p[1] != '!')
+        {
+            deepest = juce::jmax (deepest, ++depth);
+            insideTag = true;
+        }
+
+        ++p;
+    }
+
+    return deepest;
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
+{
+    // JUCE's parser steps over multi-byte characters by their first byte alone, so a sequence
+    // cut short would make it read past the end of the text. (The length is taken byte-wise:
+    // JUCE's own count decodes, and stops early on exactly such a sequence.)
+    const auto* bytes = text.toRawUTF8();
+
+    if (text.isEmpty() || ! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
+        return {};
+
+    if (containsXmlDoctype (text) || hasProcessingInstructionInside (text)
+         || getXmlNestingDepth (text) > maxXmlNestingDepth)
+        return {};
+
+    // A document given as text has no input source, so JUCE never opens a file for it.
+    juce::XmlDocument document (text);
+    auto element = document.getDocumentElement();
+
+    if (element != nullptr && hasRepeatedAttributes (*element))
+        return {};
+
+    return element;
+}
+
+bool parseFiniteNumber (const juce::String& text, double& result)
+{
+    if (! text.containsAnyOf ("0123456789") || hasOverlongExponent (text))
+        return false;
+
+    const auto value = text.getDoubleValue();
+
+    if (! std::isfinite (value))
+        return false;
+
+    result = value;
+    return true;
+}
+
+} // namespace cmn

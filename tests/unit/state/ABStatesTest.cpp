@@ -1,0 +1,181 @@
+// The A/B slots and their undoable switch and copy actions.
+#include "tests/unit/state/StateTestSupport.h"
+
+#include "cmn/core/PresetFiles.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace copperhaze::test;
+
+namespace
+{
+    struct ActionRecorder : juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& message) override  { messages.add (message); }
+        juce::StringArray messages;
+    };
+}
+
+class ABStates : public ProcessorStateFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorStateFixture::SetUp();
+        processor.addActionListener (&recorder);
+    }
+
+    void TearDown() override
+    {
+        processor.removeActionListener (&recorder);
+    }
+
+    ActionRecorder recorder;
+};
+
+TEST_F (ABStates, SwitchLoadsTheOtherSlotAndUndoComesBack)
+{
+    set ("drive", 0.2f);
+    set ("warmth", 0.7f);
+    runPendingMessages();
+
+    ASSERT_TRUE (processor.switchToBState());
+    EXPECT_EQ (processor.getUndoManager().getUndoDescription(), "b_state");
+    EXPECT_EQ (processor.getCurrentABState(), 1);
+    // Slot B still holds the default state.
+    EXPECT_FLOAT_EQ (value ("drive"), 0.5f);
+    EXPECT_FLOAT_EQ (value ("warmth"), 0.5f);
+    // The state left behind went into slot A, under the tag "ab_state".
+    EXPECT_EQ (processor.abSlotA.getTagName(), "ab_state");
+    EXPECT_DOUBLE_EQ (processor.abSlotA.getDoubleAttribute ("drive"), (double) 0.2f);
+
+    runPendingMessages();
+    EXPECT_EQ (recorder.messages, juce::StringArray ("ABSC"));
+
+    ASSERT_TRUE (processor.undo());
+    EXPECT_EQ (processor.getCurrentABState(), 0);
+    EXPECT_FLOAT_EQ (value ("drive"), 0.2f);
+    EXPECT_FLOAT_EQ (value ("warmth"), 0.7f);
+
+    ASSERT_TRUE (processor.redo());
+    EXPECT_EQ (processor.getCurrentABState(), 1);
+    EXPECT_FLOAT_EQ (value ("drive"), 0.5f);
+
+    runPendingMessages();
+    EXPECT_EQ (recorder.messages, juce::StringArray ({ "ABSC", "ABSC", "ABSC" }));
+}
+
+TEST_F (ABStates, SwitchingBackAndForthKeepsEachSlotsEdits)
+{
+    set ("level", 0.1f);
+    runPendingMessages();
+    processor.switchToBState();
+    runPendingMessages();
+
+    set ("level", 0.9f);
+    runPendingMessages();
+    // The edit reaches the active slot once the update has run; the other slot keeps its own.
+    EXPECT_DOUBLE_EQ (processor.abSlotB.getDoubleAttribute ("level"), (double) 0.9f);
+    EXPECT_DOUBLE_EQ (processor.abSlotA.getDoubleAttribute ("level"), (double) 0.1f);
+
+    processor.switchToAState();
+    EXPECT_EQ (processor.getUndoManager().getUndoDescription(), "a_state");
+    EXPECT_EQ (processor.getCurrentABState(), 0);
+    EXPECT_FLOAT_EQ (value ("level"), 0.1f);
+
+    processor.switchToBState();
+    EXPECT_FLOAT_EQ (value ("level"), 0.9f);
+}
+
+TEST_F (ABStates, SyncCopiesTheCurrentStateOntoTheOtherSlotAndUndoPutsItBack)
+{
+    set ("extra_heat", 0.4f);
+    runPendingMessages();
+    EXPECT_FALSE (processor.areABStatesEqual());
+    const auto slotBBefore = processor.abSlotB;
+
+    ASSERT_TRUE (processor.syncABStates());
+    EXPECT_EQ (processor.getUndoManager().getUndoDescription(), "sync_state");
+    EXPECT_TRUE (processor.areABStatesEqual());
+    EXPECT_DOUBLE_EQ (processor.abSlotB.getDoubleAttribute ("extra_heat"), (double) 0.4f);
+    EXPECT_EQ (processor.getCurrentABState(), 0);
+
+    ASSERT_TRUE (processor.undo());
+    EXPECT_TRUE (processor.abSlotB.isEquivalentTo (&slotBBefore, false));
+    EXPECT_FLOAT_EQ (value ("extra_heat"), 0.4f);
+
+    // From B, syncing writes slot A.
+    processor.switchToBState();
+    set ("extra_heat", 0.8f);
+    processor.syncABStates();
+    EXPECT_DOUBLE_EQ (processor.abSlotA.getDoubleAttribute ("extra_heat"), (double) 0.8f);
+}
+
+TEST_F (ABStates, SlotEqualityComparesTagsAndAttributesInAnyOrder)
+{
+    EXPECT_TRUE (processor.areABStatesEqual());
+
+    processor.abSlotB.setTagName ("ab_state");
+    EXPECT_FALSE (processor.areABStatesEqual());
+
+    juce::XmlElement reordered (processor.abSlotA.getTagName());
+    for (int i = processor.abSlotA.getNumAttributes(); --i >= 0;)
+        reordered.setAttribute (processor.abSlotA.getAttributeName (i), processor.abSlotA.getAttributeValue (i));
+
+    processor.abSlotB = reordered;
+    EXPECT_TRUE (processor.areABStatesEqual());
+}
+
+TEST_F (ABStates, SavingOnAnotherThreadNeverSeesASlotHalfWritten)
+{
+    // The message thread rewrites the slots, the side values and the uid while a host thread
+    // saves. The parameters keep their values throughout: their tree is JUCE's to guard.
+    auto state = parse (save (processor));
+
+    for (int i = 0; i < 200; ++i)
+    {
+        state->getChildElement (2)->setAttribute ("padding" + juce::String (i), "slot A");
+        state->getChildElement (3)->setAttribute ("padding" + juce::String (i), "slot B");
+    }
+
+    const auto paddedChunk = chunkOf (*state);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> badChunks { 0 }, chunksRead { 0 };
+
+    std::thread host ([&]
+    {
+        while (! stop)
+        {
+            auto saved = parse (save (processor));
+
+            if (saved == nullptr || saved->getNumChildElements() != 4
+                 || ! saved->getChildElement (1)->getStringAttribute ("preset_uid").startsWith ("{")
+                 || ! saved->getChildElement (2)->hasAttribute ("drive")
+                 || ! saved->getChildElement (3)->hasAttribute ("drive"))
+                ++badChunks;
+
+            ++chunksRead;
+        }
+    });
+
+    for (int i = 0; i < 400 || (chunksRead < 100 && i < 100000); ++i)
+    {
+        processor.setCurrentPresetUid (cmn::makePresetUid (juce::String (i)));
+
+        switch (i % 4)
+        {
+            case 0:  restore (processor, paddedChunk); break;
+            case 1:  processor.syncABStates(); break;
+            default: processor.getCurrentABState() == 0 ? processor.switchToBState() : processor.switchToAState(); break;
+        }
+
+        runPendingMessages();
+    }
+
+    stop = true;
+    host.join();
+    EXPECT_EQ (badChunks, 0);
+    EXPECT_GT (chunksRead, 0);
+}

@@ -1,0 +1,110 @@
+// Reading XML and numbers from chunks and preset files, which may come from anywhere.
+#include <gtest/gtest.h>
+
+#include "cmn/core/SafeXml.h"
+#include "cmn/core/StateChunk.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    std::string repeat (const std::string& text, int times)
+    {
+        std::string result;
+        for (int i = 0; i < times; ++i)
+            result += text;
+        return result;
+    }
+}
+
+TEST (SafeXml, NestingDepthIsCountedAsTheParserReadsElements)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "", 0 },
+        { "<a/>", 1 },
+        { "<a></a><b/>", 1 },
+        { "<a><b/><c><d/></c></a>", 3 },
+        { "<a x=\"<b><c><d>\" y='<e><f>'><g/></a>", 2 },          // markup inside values is text
+        { "<a><!-- <b><c><d> --></a>", 1 },
+        { "<a><![CDATA[<b><c><d>]]></a>", 1 },
+        { "<?xml version=\"1.0\"?><a><?pi <b><c>?></a>", 1 },
+        { "<a <!-- \" --> x=\"1\"><b/></a>", 2 },                 // a comment between attributes
+        { "</x></x></x><a><b/></a>", 2 },                         // stray closes never lower the count
+    };
+
+    for (const auto& [text, depth] : cases)
+        EXPECT_EQ (cmn::getXmlNestingDepth (text), depth) << text;
+}
+
+TEST (SafeXml, RefusesDoctypesAndHostileNestingButReadsOrdinaryDocuments)
+{
+    EXPECT_EQ (cmn::parseXmlSafely ("<!DOCTYPE a [<!ENTITY e SYSTEM \"/dev/zero\">]><a v=\"&e;\"/>"), nullptr);
+    EXPECT_EQ (cmn::parseXmlSafely ("<?xml version=\"1.0\"?>\n<!doctype a><a/>"), nullptr);
+    EXPECT_EQ (cmn::parseXmlSafely (repeat ("<a>", 200000)), nullptr);
+    EXPECT_EQ (cmn::parseXmlSafely (repeat ("<a>", 65) + repeat ("</a>", 65)), nullptr);
+    EXPECT_EQ (cmn::parseXmlSafely ("not xml"), nullptr);
+    EXPECT_EQ (cmn::parseXmlSafely ("<a><b v=\"0\" w=\"1\" v=\"50\"/></a>"), nullptr) << "an attribute named twice";
+    EXPECT_EQ (cmn::parseXmlSafely ("<a><?x?>b</a>"), nullptr) << "JUCE's parser would never return";
+    EXPECT_EQ (cmn::parseXmlSafely ("<?xml version=\"1.0\"?><a/><?x?>"), nullptr);
+
+    // A multi-byte character cut short at the very end, and a stray continuation byte.
+    for (const char* bytes : { "<a><b/></a\xf0", "<a v=\"\x80\"/>", "<a><b/></\xf0" "a>" })
+    {
+        const juce::String text (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
+        EXPECT_EQ (cmn::parseXmlSafely (text), nullptr) << bytes;
+    }
+
+    auto nested = cmn::parseXmlSafely (repeat ("<a>", 64) + repeat ("</a>", 64));
+    ASSERT_NE (nested, nullptr);
+
+    auto preset = cmn::parseXmlSafely ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<P drive=\"0.5\" uid=\"x&amp;y\"/>");
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getTagName(), "P");
+    EXPECT_EQ (preset->getStringAttribute ("uid"), "x&y");
+
+    // An entity nobody defined stays as it is and reads nothing.
+    auto unknown = cmn::parseXmlSafely ("<a v=\"&secret;\"/>");
+    ASSERT_NE (unknown, nullptr);
+    EXPECT_EQ (unknown->getStringAttribute ("v"), "secret");
+}
+
+TEST (SafeXml, NumbersMustBeFinite)
+{
+    const std::pair<const char*, double> good[] = { { "0.5", 0.5 }, { " 1.0", 1.0 }, { "-3", -3.0 }, { "1e-3", 0.001 },
+                                                    { "25e0000001", 250.0 } };
+
+    for (const auto& [text, expected] : good)
+    {
+        double value = -99.0;
+        EXPECT_TRUE (cmn::parseFiniteNumber (text, value)) << text;
+        EXPECT_DOUBLE_EQ (value, expected);
+    }
+
+    for (const char* text : { "", "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "abc", ".",
+                              "1e99999999999", "1e-99999999999", "0.5E+123456" })
+    {
+        double value = 7.0;
+        EXPECT_FALSE (cmn::parseFiniteNumber (text, value)) << text;
+        EXPECT_EQ (value, 7.0) << "left as it was";
+    }
+}
+
+TEST (StateChunk, ReadsJucesFormatAndCutsTheTextToTheBytesPresent)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("state"), chunk);
+    auto element = cmn::readStateChunk (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getTagName(), "state");
+
+    // A count larger than the block: the text present is still read (here it is complete).
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) cmn::stateChunkMagic);
+    out.writeInt (1000);
+    out.writeString ("<state/>");
+    const auto block = out.getMemoryBlock();
+    EXPECT_NE (cmn::readStateChunk (block.getData(), (int) block.getSize()), nullptr);
+}
