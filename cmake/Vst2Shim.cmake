@@ -18,6 +18,20 @@ string(REPLACE "t_fstSpeakerProperties speakers[];" "t_fstSpeakerProperties spea
 if(_fst_sized STREQUAL _fst)
     message(FATAL_ERROR "Unexpected fst.h: the speaker array declaration was not found")
 endif()
+# FST gives a few opcodes it has not pinned down placeholder numbers. Two of them matter to
+# every host: the bypass switch and the tail size, whose numbers in the VST2 interface are 44 and
+# 52. Without them a host's bypass request would never reach the plug-in.
+foreach(_opcode IN ITEMS "SetBypass=44" "GetTailSize=52")
+    string(REPLACE "=" ";" _pair "${_opcode}")
+    list(GET _pair 0 _name)
+    list(GET _pair 1 _number)
+    set(_before "${_fst_sized}")
+    string(REPLACE "FST_EFFECT_OPCODE_UNKNOWN(${_name})," "FST_EFFECT_OPCODE(${_name}, ${_number})," _fst_sized "${_fst_sized}")
+    if(_fst_sized STREQUAL _before)
+        message(FATAL_ERROR "Unexpected fst.h: the opcode ${_name} was not found")
+    endif()
+endforeach()
+
 file(CONFIGURE OUTPUT "${_shim}/fst.h" CONTENT "${_fst_sized}" @ONLY)
 
 foreach(_header IN ITEMS aeffect.h aeffectx.h vstfxstore.h)

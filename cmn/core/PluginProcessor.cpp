@@ -160,15 +160,10 @@ void PluginProcessor::createStartupPresetFolder()
     if (! folder.createDirectory().wasOk())
         return;
 
-    juce::WeakReference<PluginProcessor> weakThis (this);
-
-    juce::MessageManager::callAsync ([weakThis, folder]
-    {
-        if (auto* processor = weakThis.get())
-            processor->initPresetFolder (folder);
-        // The editor's preset manager refreshes itself when it opens; an editor open this
-        // early does not exist yet in this build.
-    });
+    // Handled by the first asynchronous update, which construction triggers anyway: one message
+    // fewer in flight while a host may already be destroying the instance on its own thread.
+    createdPresetFolder = folder;
+    flags["presetFolderCreated"] = true;
 }
 
 //==============================================================================
@@ -247,6 +242,9 @@ void PluginProcessor::handleAsyncUpdate()
     // Everything flagged stays flagged; finishConstruction triggers the update again.
     if (! constructionFinished.load (std::memory_order_acquire))
         return;
+
+    if (std::exchange (flags["presetFolderCreated"], false))
+        initPresetFolder (createdPresetFolder);
 
     for (auto& [id, state] : paramStates)
     {

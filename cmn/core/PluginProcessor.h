@@ -190,6 +190,7 @@ protected:
     juce::ApplicationProperties appProperties;
     juce::PropertiesFile* configFile = nullptr;
 
+    juce::File createdPresetFolder;   // set when construction had to create the preset folder
     std::atomic<bool> constructionFinished { false };
     bool hostBypassed = false;
     bool isPrepared = false;
