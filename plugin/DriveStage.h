@@ -17,6 +17,8 @@ struct DriveStageState
 };
 
 /** Drive: folds the signal harder the higher the smoothed Drive value (0..100). The inputs and
-    outputs are {left, right}; a null right channel means a one-channel buffer. */
+    outputs are {left, right}, and may be the same channels. A null right channel means a
+    one-channel buffer: the left input then feeds the right path too, and nothing is written
+    for the right. */
 void processDriveStage (DriveStageState& state, cmn::PluginProcessor::SmoothedFloat& drive,
                         const float* const* inputs, float* const* outputs, int numSamples) noexcept;

@@ -1,3 +1,255 @@
 #include "plugin/ExtraHeatStage.h"
-void ExtraHeatStageState::prepare (double newSampleRate) noexcept { sampleRate = newSampleRate; }
-void processExtraHeatStage (ExtraHeatStageState&, cmn::PluginProcessor::SmoothedFloat&, const float* const*, float* const*, int) noexcept {}
+#include "plugin/FastSine.h"
+#include "plugin/StageNoise.h"
+
+#include <algorithm>
+
+namespace
+{
+    constexpr double shaperClamp = 1.57079633;
+    constexpr double leak = 0.915965594177219;
+
+    /** Samples handled per pass. The shaper runs over a whole chunk at once: its inputs do not
+        depend on its earlier results, so the many sines become one long vectorisable loop
+        instead of a chain the processor has to wait on, sample after sample. */
+    constexpr int chunkSize = 64;
+
+    /** The per-block settings of the sine shaper. */
+    struct Shaper
+    {
+        int extraPasses = 0;    // full sine passes before the blend, ceil(k) - 1 for k > 1
+        bool sineBlend = true;  // the blend takes a sine for k > 0, else 1 - cosine
+        double frac = 0.0, t = 1.0;
+
+        explicit Shaper (double amount) noexcept
+        {
+            const double e = amount * 5.0 - 1.0;
+            const double k = e * std::abs (e);
+
+            for (double remaining = k; remaining > 1.0; remaining -= 1.0)
+                ++extraPasses;
+
+            sineBlend = k > 0.0;
+
+            frac = std::abs (e);
+            while (frac > 1.0)
+                frac -= 1.0;
+
+            t = 1.0 - frac;
+        }
+    };
+
+    /** Shapes every value in place: the extra passes, then the blend of the value with the
+        sine (or 1 - cosine) of its last pass. */
+    COPPERHAZE_VECTOR_CLONES
+    void shapeValues (double* values, int count, int extraPasses, bool sineBlend, double t, double frac) noexcept
+    {
+        for (int pass = 0; pass < extraPasses; ++pass)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const double v = values[i];
+                const double s = FastSine::sinUpToHalfPi (std::min (std::abs (v) * shaperClamp, shaperClamp));
+                values[i] = v > 0.0 ? s : -s;
+            }
+        }
+
+        if (sineBlend)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const double v = values[i];
+                const double q = FastSine::sinUpToHalfPi (std::min (std::abs (v) * shaperClamp, shaperClamp));
+                values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const double v = values[i];
+                const double q = 1.0 - std::cos (std::min (std::abs (v) * shaperClamp, shaperClamp));
+                values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
+            }
+        }
+    }
+
+    /** One channel's memories, held in locals while a block runs. */
+    struct ChannelMemory
+    {
+        uint32_t seed;
+        double tap1, tap2, tap3, accA, accB, lastSum, half, lowIn, lowShape;
+    };
+
+    ChannelMemory loadLeft (const ExtraHeatStageState& s) noexcept
+    {
+        return { s.seedL, s.tapL1, s.tapL2, s.tapL3, s.accA_L, s.accB_L, s.lastSumL, s.halfL, s.lowInL, s.lowShapeL };
+    }
+
+    ChannelMemory loadRight (const ExtraHeatStageState& s) noexcept
+    {
+        return { s.seedR, s.tapR1, s.tapR2, s.tapR3, s.accA_R, s.accB_R, s.lastSumR, s.halfR, s.lowInR, s.lowShapeR };
+    }
+
+    void storeLeft (ExtraHeatStageState& s, const ChannelMemory& m) noexcept
+    {
+        s.seedL = m.seed; s.tapL1 = m.tap1; s.tapL2 = m.tap2; s.tapL3 = m.tap3; s.accA_L = m.accA; s.accB_L = m.accB;
+        s.lastSumL = m.lastSum; s.halfL = m.half; s.lowInL = m.lowIn; s.lowShapeL = m.lowShape;
+    }
+
+    void storeRight (ExtraHeatStageState& s, const ChannelMemory& m) noexcept
+    {
+        s.seedR = m.seed; s.tapR1 = m.tap1; s.tapR2 = m.tap2; s.tapR3 = m.tap3; s.accA_R = m.accA; s.accB_R = m.accB;
+        s.lastSumR = m.lastSum; s.halfR = m.half; s.lowInR = m.lowIn; s.lowShapeR = m.lowShape;
+    }
+
+    /** What the steps before and after the shaper hand each other, per channel. */
+    struct ChunkBuffers
+    {
+        double input[chunkSize];        // the sample, or the seed noise standing in for silence
+        double fourTap[chunkSize];      // the four-tap sum F
+        uint32_t ditherSeed[chunkSize]; // the seed after this sample's update
+    };
+
+    /** Input side of one sample: silence substitute, four-tap sum and the two one-poles.
+        Returns the shaper inputs H (four-tap path) and U (input path). */
+    inline void prepareSample (ChannelMemory& m, ChunkBuffers& b, int i, double x, double h,
+                               double& shapeH, double& shapeU) noexcept
+    {
+        if (std::abs (x) < 1.18e-23)
+            x = (double) m.seed * 1.18e-17;
+
+        m.seed = StageNoise::nextXorshift (m.seed);
+        b.ditherSeed[i] = m.seed;
+
+        const double f = ((m.tap1 - m.tap2) * 0.041421356237309505 + (m.tap3 + x)) * 0.5;
+        m.tap1 = m.tap2;
+        m.tap2 = m.tap3;
+        m.tap3 = x;
+
+        m.lowShape = (1.0 - h) * m.lowShape + f * h;
+        m.lowIn = (1.0 - h) * m.lowIn + x * h;
+
+        b.input[i] = x;
+        b.fourTap[i] = f;
+        shapeH = f - m.lowShape;
+        shapeU = x - m.lowIn;
+    }
+
+    /** Output side of one sample: the integrator pair, mix and dither B. */
+    inline double finishSample (ChannelMemory& m, const ChunkBuffers& b, int i, double shapedH, double shapedU,
+                                double trim, double wet) noexcept
+    {
+        const double x = b.input[i];
+
+        const double p = shapedH - b.fourTap[i];
+        m.accA = m.accA * leak - p;
+        m.accB = m.accB * leak + p;
+        const double at = m.accB * leak;
+
+        const double q = shapedU - x;
+        m.accA = m.accA * leak + q;
+        m.lastSum = m.accA;
+        m.accB = m.accB * leak - q;
+        const double ac = m.accA * leak;
+
+        const double y = ((ac + at + m.half) / 1.187 + x) * trim * wet + (1.0 - wet) * x;
+        m.half = ac * 0.5;
+
+        return StageNoise::addDitherB (y, b.ditherSeed[i]);
+    }
+
+    /** A value that is not a number counts as 0, anything outside 0..1 is pinned to it. */
+    float limitToUnit (float value) noexcept
+    {
+        return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
+    }
+}
+
+void ExtraHeatStageState::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+
+    tapL1 = tapL2 = tapL3 = accA_L = accB_L = lastSumL = halfL = lowInL = lowShapeL = 0.0;
+    tapR1 = tapR2 = tapR3 = accA_R = accB_R = lastSumR = halfR = lowInR = lowShapeR = 0.0;
+
+    // Only the construction seeds are this low, so only the first preparation re-seeds.
+    while (seedL < 16386)
+        seedL = 0u - (uint32_t) cmn::CrtRandom::next();
+
+    while (seedR < 16386)
+        seedR = 0u - (uint32_t) cmn::CrtRandom::next();
+}
+
+void processExtraHeatStage (ExtraHeatStageState& state, cmn::PluginProcessor::SmoothedFloat& extraHeat,
+                            const float* const* inputs, float* const* outputs, int numSamples) noexcept
+{
+    const float p = limitToUnit (extraHeat.getTargetValue() / 100.0f);
+    state.amount.store (p * 0.6f + 0.2f);
+    const float amount = state.amount.load();
+
+    const float gainDb = (1.0f - p) * 12.0f - 12.0f;
+    const double outGain = gainDb <= -100.0f ? 0.0 : (double) std::pow (10.0f, gainDb * 0.05f);
+
+    const Shaper shaper ((double) amount);
+
+    const double highPass = state.highPassAmount;
+    const double h = highPass * highPass * highPass / (state.sampleRate * (1.0 / 44100.0));
+    const double trim = state.outputTrim;
+    const double wet = state.wet;
+
+    // A one-channel buffer: the left input also feeds the right path, whose result is dropped.
+    const float* inL = inputs[0];
+    const float* inR = inputs[1] != nullptr ? inputs[1] : inputs[0];
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+
+    auto left = loadLeft (state);
+    auto right = loadRight (state);
+
+    ChunkBuffers bufferL, bufferR;
+
+    // H left, U left, H right, U right: one array, so one shaper call covers the whole chunk.
+    double shaped[4 * chunkSize];
+    double* hL = shaped;
+    double* uL = shaped + chunkSize;
+    double* hR = shaped + 2 * chunkSize;
+    double* uR = shaped + 3 * chunkSize;
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = std::min (chunkSize, numSamples - start);
+
+        // Both channels in one loop, so that their independent chains overlap. Both inputs
+        // are read before anything is written: in and out may be the same channels.
+        for (int i = 0; i < count; ++i)
+        {
+            prepareSample (left, bufferL, i, inL[start + i], h, hL[i], uL[i]);
+            prepareSample (right, bufferR, i, inR[start + i], h, hR[i], uR[i]);
+        }
+
+        if (count == chunkSize)
+        {
+            shapeValues (shaped, 4 * chunkSize, shaper.extraPasses, shaper.sineBlend, shaper.t, shaper.frac);
+        }
+        else
+        {
+            for (auto* part : { hL, uL, hR, uR })
+                shapeValues (part, count, shaper.extraPasses, shaper.sineBlend, shaper.t, shaper.frac);
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const double yL = finishSample (left, bufferL, i, hL[i], uL[i], trim, wet);
+            const double yR = finishSample (right, bufferR, i, hR[i], uR[i], trim, wet);
+
+            outL[start + i] = (float) (outGain * yL);
+
+            if (outR != nullptr)
+                outR[start + i] = (float) (outGain * yR);
+        }
+    }
+
+    storeLeft (state, left);
+    storeRight (state, right);
+}

@@ -23,6 +23,8 @@ struct ExtraHeatStageState
     void prepare (double newSampleRate) noexcept;
 };
 
-/** Extra heat: reads the ExtraHeat value (0..100) once per block, as its smoothing target. */
+/** Extra heat: reads the ExtraHeat value (0..100) once per block, as its smoothing target.
+    Channels as for processDriveStage; with a one-channel buffer the right path still runs, so
+    its seed moves on as in stereo. */
 void processExtraHeatStage (ExtraHeatStageState& state, cmn::PluginProcessor::SmoothedFloat& extraHeat,
                             const float* const* inputs, float* const* outputs, int numSamples) noexcept;

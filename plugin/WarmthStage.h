@@ -15,6 +15,7 @@ struct WarmthStageState
     void prepare() noexcept;
 };
 
-/** Warmth: bends the positive and negative half-waves unequally by the smoothed Warmth (0..100). */
+/** Warmth: bends the positive and negative half-waves unequally by the smoothed Warmth (0..100).
+    Channels as for processDriveStage. */
 void processWarmthStage (WarmthStageState& state, cmn::PluginProcessor::SmoothedFloat& warmth,
                          const float* const* inputs, float* const* outputs, int numSamples) noexcept;

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "plugin/FastSine.h"
+#include "plugin/StageNoise.h"
+#include "tests/common/CopperhazeReference.h"
+
+#include <cstring>
+#include <random>
+
+namespace ref = copperhaze::test::reference;
+
+TEST (StageNoise, NearZeroNoiseFollowsTheWrappedSequenceThroughTheSeedsTurn)
+{
+    // The seed climbs to 1700021 and starts again at 1; two full turns cover every product
+    // that overflows 32 bits.
+    std::atomic<int32_t> seed { 0 };
+    int32_t expectedSeed = 0;
+    int nonZero = 0;
+
+    for (int step = 0; step < 2 * 1700021 + 10; ++step)
+    {
+        const double value = StageNoise::nearZero (seed);
+        const double expected = ref::nearZeroNoise (expectedSeed);
+
+        ASSERT_EQ (value, expected) << "step " << step;
+        ASSERT_EQ (seed.load(), expectedSeed) << "step " << step;
+        ASSERT_LT (value, 17e-16);
+        nonZero += value != 0.0 ? 1 : 0;
+    }
+
+    EXPECT_GT (nonZero, 1700021);
+}
+
+TEST (StageNoise, FloatExponentAgreesWithFrexpForEveryKindOfFloat)
+{
+    std::mt19937 generator (7);
+    std::vector<float> values { 0.0f, -0.0f, 1.0f, 0.5f, 0.75f, -2.0f, 1.0e-45f, 1.1754942e-38f, 1.17549435e-38f,
+                                3.4028235e38f, 1.0e-20f, -1.0e-40f };
+
+    for (int i = 0; i < 100000; ++i)
+    {
+        const uint32_t bits = generator();
+        float value;
+        std::memcpy (&value, &bits, sizeof (value));
+
+        if (std::isfinite (value))
+            values.push_back (value);
+    }
+
+    for (const float value : values)
+    {
+        int expected = 0;
+        std::frexp (value, &expected);
+        ASSERT_EQ (StageNoise::floatExponent (value), expected) << value;
+        ASSERT_EQ (StageNoise::powerOfTwo (expected + 62), std::ldexp (1.0, expected + 62)) << value;
+    }
+}
+
+TEST (StageNoise, DithersAddNoiseScaledToTheSinglePrecisionExponent)
+{
+    // Values across the whole range, zero included (frexp gives it the exponent 0).
+    std::vector<double> values { 0.0, -0.0, 1.0, -1.0, 0.49999, 3.5e-5, -7.25e3, 1e-30, -2e-39, 1e30 };
+    std::mt19937 generator (11);
+    std::uniform_real_distribution<double> mantissa (-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent (-140, 100);
+
+    for (int i = 0; i < 5000; ++i)
+        values.push_back (std::ldexp (mantissa (generator), exponent (generator)));
+
+    cmn::CrtRandom::seed (1);
+    ref::Random random;
+    double previous = 0.0, expectedPrevious = 0.0;
+    uint32_t seed = 4294967255u, expectedSeed = 4294967255u;
+
+    for (const double y : values)
+    {
+        ASSERT_DOUBLE_EQ (StageNoise::ditherA (y, previous), ref::ditherA (y, expectedPrevious, random)) << y;
+        ASSERT_EQ (previous, expectedPrevious);
+        ASSERT_DOUBLE_EQ (StageNoise::ditherB (y, seed), ref::ditherB (y, expectedSeed)) << y;
+        ASSERT_EQ (seed, expectedSeed);
+    }
+}
+
+TEST (StageNoise, XorshiftIsTheThirteenSeventeenFiveGenerator)
+{
+    uint32_t product = 1, expected = 1;
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        product = StageNoise::nextXorshift (product);
+        expected ^= expected << 13;
+        expected ^= expected >> 17;
+        expected ^= expected << 5;
+        ASSERT_EQ (product, expected);
+    }
+}
+
+TEST (FastSine, StaysWithinTwoTenTrillionthsOfTheLibrarySineUpToTheShaperClamp)
+{
+    double worst = 0.0;
+
+    for (int i = 0; i <= 2000000; ++i)
+    {
+        const double x = 1.57079633 * i / 2000000.0;
+        const double exact = std::sin (x);
+        const double error = std::abs (FastSine::sinUpToHalfPi (x) - exact);
+        worst = std::max (worst, x > 0.0 ? error / exact : error);
+    }
+
+    EXPECT_LT (worst, 2e-13);
+    EXPECT_EQ (FastSine::sinUpToHalfPi (0.0), 0.0);
+    EXPECT_LT (FastSine::sinUpToHalfPi (1e-300), 1.0000001e-300);
+}
+
+TEST (FastSine, GeneralFormFallsBackOutsideTheFittedRange)
+{
+    for (const double x : { -3.0, -1.6, 1.6, 3.14159, 10.0 })
+        EXPECT_DOUBLE_EQ (FastSine::sin (x), std::sin (x)) << x;
+
+    EXPECT_NEAR (FastSine::sin (-1.2), std::sin (-1.2), 1e-13);
+}
