@@ -90,10 +90,11 @@ TEST (Loaders, theTwoFontsAreRobotoRegularAndBold)
     ASSERT_NE (regular, nullptr);
     ASSERT_NE (bold, nullptr);
 
-    EXPECT_EQ (regular->getName(), "Roboto");
-    EXPECT_EQ (bold->getName(), "Roboto");
-    EXPECT_EQ (regular->getStyle(), "Regular");
-    EXPECT_EQ (bold->getStyle(), "Bold");
+    // Windows names a font loaded from memory by its full name ("Roboto Bold", no style).
+    const auto fullName = [] (const juce::Typeface::Ptr& t) { return (t->getName() + " " + t->getStyle()).trim(); };
+    EXPECT_TRUE (regular->getName().startsWith ("Roboto"));
+    EXPECT_TRUE (fullName (regular) == "Roboto Regular" || fullName (regular) == "Roboto") << fullName (regular);
+    EXPECT_EQ (fullName (bold), "Roboto Bold");
 
     // Real outlines: the same text is wider in bold.
     const juce::Font regularFont (regular), boldFont (bold);

@@ -137,8 +137,9 @@ TEST_F (LookAndFeel, fontsAreTheEmbeddedRobotoPair)
 {
     EXPECT_FLOAT_EQ (lf.font.getHeight(), 16.0f);
     EXPECT_FLOAT_EQ (lf.boldFont.getHeight(), 16.0f);
-    EXPECT_EQ (lf.boldFont.getTypefacePtr()->getName(), "Roboto");
-    EXPECT_EQ (lf.boldFont.getTypefacePtr()->getStyle(), "Bold");
+    // Windows names a font loaded from memory by its full name ("Roboto Bold", no style).
+    const auto boldName = lf.boldFont.getTypefacePtr()->getName() + " " + lf.boldFont.getTypefacePtr()->getStyle();
+    EXPECT_EQ (boldName.trim(), "Roboto Bold");
 
     // Once the frame's look-and-feel is the default one, plain default fonts are Roboto.
     juce::LookAndFeel::setDefaultLookAndFeel (&lf);
