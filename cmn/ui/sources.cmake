@@ -11,7 +11,8 @@ set(COPPERHAZE_CMN_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ImageUtils.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImageUtils.h
     ${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.h)
+    ${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginProcessorDialogs.cpp)
 
 # The image resampler is Debian's stb_image_resize (libstb-dev). Only its own folder goes on
 # the include path, so a cross build does not pick up the host's other headers.

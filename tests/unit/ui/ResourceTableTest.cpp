@@ -13,13 +13,13 @@ namespace
 {
     juce::File resourcesFolder()
     {
-        juce::String path (__FILE__);
+        // The source folder comes from the build: __FILE__ may be relative under a compiler cache.
+        juce::String path (COPPERHAZE_SOURCE_DIR);
        #if JUCE_WINDOWS
         if (path.startsWithChar ('/'))
             path = "Z:" + path;   // Wine shows the build machine's / as drive Z:
        #endif
-        return juce::File (path).getParentDirectory().getParentDirectory().getParentDirectory()
-                   .getParentDirectory().getChildFile ("resources");
+        return juce::File (path).getChildFile ("resources");
     }
 
     struct ManifestEntry

@@ -1,0 +1,177 @@
+// The processor's audio path: preparing, the block itself (gains, dry copy, bypass crossfade),
+// and the hand-over of new smoothing targets from the message thread.
+#include "cmn/core/PluginProcessor.h"
+
+#include <cmath>
+
+namespace cmn
+{
+
+namespace
+{
+    bool isApproximatelyEqual (float a, float b) noexcept
+    {
+        const auto diff = std::abs (a - b);
+        return diff <= std::numeric_limits<float>::min()
+            || diff <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
+    }
+}
+
+void PluginProcessor::applyPendingSmoothingTargets() noexcept
+{
+    for (auto& [id, state] : paramStates)
+    {
+        if (! state.targetPending.exchange (false, std::memory_order_acquire))
+            continue;
+
+        const auto target = state.pendingTarget.load();
+
+        if (! isApproximatelyEqual (target, state.smoothed.getTargetValue()))
+            state.smoothed.setTargetValue (target);
+    }
+}
+
+//==============================================================================
+void PluginProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+
+    createAnalysers (false);
+
+    bypassRamp.reset ((int) std::floor (sampleRate * 0.075));
+    bypassRamp.setCurrentAndTargetValue (0.0f);
+
+    applyPendingSmoothingTargets();
+
+    for (auto& [id, state] : paramStates)
+        state.smoothed.reset ((int) std::floor (sampleRate * 0.05));
+
+    // Sized here so that steady processing never allocates.
+    const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    dryBuffer.setSize (channels, juce::jmax (1, newBlockSize), false, true, false);
+
+    {
+        const juce::ScopedLock sl (hookLock);
+        if (prepareHook)
+            prepareHook (sampleRate, blockSize);
+    }
+
+    prepareProcessing (sampleRate, blockSize);
+    isPrepared = true;
+    notifyStateListeners();
+}
+
+void PluginProcessor::releaseResources()
+{
+    releaseProcessing();
+
+    if (inputLevelMeasurer != nullptr)  inputLevelMeasurer->reset();
+    if (outputLevelMeasurer != nullptr) outputLevelMeasurer->reset();
+
+    deleteAnalysers();
+    isPrepared = false;
+    notifyStateListeners();
+}
+
+void PluginProcessor::notifyStateListeners()
+{
+    const juce::ScopedLock sl (stateListenersLock);
+
+    for (int i = stateListeners.size(); --i >= 0;)
+        stateListeners.getUnchecked (i)->processorStateChanged();
+}
+
+void PluginProcessor::addStateListener (StateListener* listener)
+{
+    const juce::ScopedLock sl (stateListenersLock);
+    stateListeners.addIfNotAlreadyThere (listener);
+}
+
+void PluginProcessor::removeStateListener (StateListener* listener)
+{
+    const juce::ScopedLock sl (stateListenersLock);
+    stateListeners.removeFirstMatchingValue (listener);
+}
+
+//==============================================================================
+void PluginProcessor::applyGain (ParamState* state, juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (state != nullptr)
+        state->smoothed.applyGain (buffer, buffer.getNumSamples());
+}
+
+void PluginProcessor::crossfadeWithDry (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! bypassRamp.isSmoothing())
+        return;
+
+    const int numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    auto* const* dry = dryBuffer.getArrayOfReadPointers();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto wet = bypassRamp.getNextValue();
+
+        for (int j = 0; j < numChannels; ++j)
+            channels[j][i] = (1.0f - wet) * dry[j][i] + wet * channels[j][i];
+    }
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    hostBypassed = true;
+    processBlock (buffer, midi);
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numInputs = getTotalNumInputChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    for (int channel = numInputs; channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    applyPendingSmoothingTargets();
+
+    {
+        const juce::ScopedLock sl (hookLock);
+        if (preProcessHook)
+            preProcessHook (buffer);
+    }
+
+    if (dryBuffer.getNumChannels() != buffer.getNumChannels() || dryBuffer.getNumSamples() != numSamples)
+        dryBuffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
+
+    applyGain (inLevelState, buffer);
+
+    for (int channel = 0; channel < dryBuffer.getNumChannels(); ++channel)
+    {
+        if (channel < numInputs && channel < buffer.getNumChannels())
+            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+        else
+            dryBuffer.clear (channel, 0, numSamples);
+    }
+
+    bypassRamp.setTargetValue (bypassParameter != nullptr && bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f);
+
+    if (bypassRamp.getCurrentValue() > 0.0f && ! hostBypassed)
+        processEffect (buffer, midi);
+    else
+        processEffectBypassed (buffer, midi);
+
+    crossfadeWithDry (buffer);
+    applyGain (outLevelState, buffer);
+
+    if (inputLevelMeasurer != nullptr)  inputLevelMeasurer->measureBlock (dryBuffer, dryBuffer.getNumSamples());
+    if (outputLevelMeasurer != nullptr) outputLevelMeasurer->measureBlock (buffer, numSamples);
+
+    pushAnalyserSamples (dryBuffer, buffer);
+
+    hostBypassed = false;
+}
+
+} // namespace cmn
