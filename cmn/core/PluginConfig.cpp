@@ -1,4 +1,5 @@
 #include "cmn/core/PluginConfig.h"
+#include "platform/ConfigFolder.h"
 
 namespace cmn
 {
@@ -14,14 +15,7 @@ juce::PropertiesFile::Options makePluginConfigOptions (const juce::String& nameS
     juce::PropertiesFile::Options options;
     options.applicationName = makeSafeFileName (pluginDisplayNameText) + nameSuffix;
     options.filenameSuffix = fileSuffix.startsWith (".") ? fileSuffix : "." + fileSuffix;
-   #if JUCE_LINUX || JUCE_BSD
-    // JUCE would put the maker folder straight into the home folder; like on the other systems
-    // it belongs in the user's application-data folder (~/.config or $XDG_CONFIG_HOME).
-    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                             .getChildFile (makerFolderName).getFullPathName();
-   #else
-    options.folderName = makerFolderName;
-   #endif
+    options.folderName = platform::getConfigFolderName (makerFolderName);
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
