@@ -26,4 +26,19 @@ juce::PropertiesFile::Options makePluginConfigOptions (const juce::String& nameS
     return options;
 }
 
+juce::PropertiesFile* openUserConfigFile (juce::ApplicationProperties& properties)
+{
+    auto* user = properties.getUserSettings();
+    const auto* common = properties.getCommonSettings (false);
+
+    // Where the system has no all-users folder of its own (Linux, with the maker folder given
+    // as an absolute path), JUCE opens the user's own file a second time as the fallback. That
+    // copy is never updated, so a value removed from the user's file would still be answered
+    // from it: such a fallback is none.
+    if (user != nullptr && common != nullptr && common->getFile() == user->getFile())
+        user->setFallbackPropertySet (nullptr);
+
+    return user;
+}
+
 } // namespace cmn
