@@ -1,4 +1,5 @@
 # One header per platform facility; the implementation is picked for the system being built.
+# Only what JUCE does not already do lives here.
 if(WIN32)
     set(_platform_dir "${CMAKE_CURRENT_LIST_DIR}/windows")
 else()
@@ -6,5 +7,7 @@ else()
 endif()
 
 set(COPPERHAZE_PLATFORM_SOURCES
-    "${_platform_dir}/SpecialFolders.cpp"
-    "${_platform_dir}/ThreadYield.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/ConfigFolder.h"
+    "${CMAKE_CURRENT_LIST_DIR}/RegularFile.h"
+    "${_platform_dir}/ConfigFolder.cpp"
+    "${_platform_dir}/RegularFile.cpp")

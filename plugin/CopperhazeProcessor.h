@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cmn/core/PluginProcessor.h"
+#include "cmn/ui/ResourceIds.h"
 #include "plugin/DriveStage.h"
 #include "plugin/ExtraHeatStage.h"
 #include "plugin/WarmthStage.h"
@@ -19,7 +20,7 @@ public:
     void prepareProcessing (double newSampleRate, int newBlockSize) override;
     void releaseProcessing() override {}
     void processEffect (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    int getIconResourceId() override                    { return 9; }
+    int getIconResourceId() override                    { return cmn::ResId::appIcon; }
     juce::String getPresetFileExtension() override      { return ".cz_preset"; }
     void initPresetFolder (const juce::File&) override  {}
     int getAnalyserFlags() const override               { return 7; }

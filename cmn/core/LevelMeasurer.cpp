@@ -1,5 +1,4 @@
 #include "cmn/core/LevelMeasurer.h"
-#include "platform/ThreadYield.h"
 
 #include <cmath>
 
@@ -7,32 +6,6 @@ namespace cmn
 {
 
 //==============================================================================
-LevelMeasurer::Client::ScopedLock::ScopedLock (Client& c) noexcept : client (c)
-{
-    // A few immediate retries first: the other side only ever holds the lock for a handful of
-    // stores, so yielding straight away would cost more than it saves.
-    for (int attempt = 0; attempt <= 20; ++attempt)
-    {
-        uint32_t expected = 0;
-        if (client.lock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
-            return;
-    }
-
-    for (;;)
-    {
-        uint32_t expected = 0;
-        if (client.lock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
-            return;
-
-        platform::yieldThread();
-    }
-}
-
-LevelMeasurer::Client::ScopedLock::~ScopedLock() noexcept
-{
-    client.lock.exchange (0, std::memory_order_release);
-}
-
 void LevelMeasurer::Client::updatePeakLocked (int channel, Level level) noexcept
 {
     if (level.levelDb >= slots[channel].levelDb)
@@ -53,25 +26,25 @@ void LevelMeasurer::Client::resetLevelsLocked() noexcept
 
 void LevelMeasurer::Client::updatePeak (int channel, Level level) noexcept
 {
-    ScopedLock sl (*this);
+    const ScopedLock sl (lock);
     updatePeakLocked (channel, level);
 }
 
 void LevelMeasurer::Client::setClipped (int channel) noexcept
 {
-    ScopedLock sl (*this);
+    const ScopedLock sl (lock);
     clipFlags[channel] = true;
 }
 
 void LevelMeasurer::Client::setChannelCount (int count) noexcept
 {
-    ScopedLock sl (*this);
+    const ScopedLock sl (lock);
     channelCount = count;
 }
 
 LevelMeasurer::Level LevelMeasurer::Client::takePeak (int channel) noexcept
 {
-    ScopedLock sl (*this);
+    const ScopedLock sl (lock);
     auto result = slots[channel];
     slots[channel].levelDb = resetLevelDb;
     return result;
@@ -79,7 +52,7 @@ LevelMeasurer::Level LevelMeasurer::Client::takePeak (int channel) noexcept
 
 void LevelMeasurer::Client::resetLevels() noexcept
 {
-    ScopedLock sl (*this);
+    const ScopedLock sl (lock);
     resetLevelsLocked();
 }
 
@@ -169,7 +142,7 @@ void LevelMeasurer::measurePerChannel (const juce::AudioBuffer<float>& buffer, i
 
         for (auto* client : clients)
         {
-            Client::ScopedLock cl (*client);
+            const Client::ScopedLock cl (client->lock);
             client->updatePeakLocked (channel, level);
 
             if (value > 0.999f)
@@ -199,7 +172,7 @@ void LevelMeasurer::measureMeanAndSpread (const juce::AudioBuffer<float>& buffer
 
     for (auto* client : clients)
     {
-        Client::ScopedLock cl (*client);
+        const Client::ScopedLock cl (client->lock);
         client->updatePeakLocked (0, { now, toDecibels (mean) });
         client->updatePeakLocked (1, { now, toDecibels (spread) });
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <atomic>
 #include <cstdint>
 
 namespace cmn
@@ -32,7 +31,11 @@ public:
         Level extraSlot { 0, resetLevelDb };
         int32_t channelCount = 0;
         bool levelsReset = true;
-        std::atomic<uint32_t> lock { 0 };
+
+        /** Guards every field above. Each side holds it for a handful of stores only, so JUCE's
+            spin lock suits: it tries once and 20 more times at once, then yields the thread
+            between attempts. */
+        juce::SpinLock lock;
 
         void updatePeak (int channel, Level level) noexcept;
         void setClipped (int channel) noexcept;
@@ -40,13 +43,8 @@ public:
         Level takePeak (int channel) noexcept;
         void resetLevels() noexcept;
 
-        /** Holds the record's spin lock for the lifetime of the object. */
-        struct ScopedLock
-        {
-            explicit ScopedLock (Client& c) noexcept;
-            ~ScopedLock() noexcept;
-            Client& client;
-        };
+        /** Holds a record's spin lock for the lifetime of the object. */
+        using ScopedLock = juce::SpinLock::ScopedLockType;
 
         // The bodies of the operations above, for callers already holding the lock.
         void updatePeakLocked (int channel, Level level) noexcept;

@@ -1,4 +1,5 @@
 #include "cmn/core/PluginConfig.h"
+#include "platform/ConfigFolder.h"
 
 namespace cmn
 {
@@ -14,14 +15,7 @@ juce::PropertiesFile::Options makePluginConfigOptions (const juce::String& nameS
     juce::PropertiesFile::Options options;
     options.applicationName = makeSafeFileName (pluginDisplayNameText) + nameSuffix;
     options.filenameSuffix = fileSuffix.startsWith (".") ? fileSuffix : "." + fileSuffix;
-   #if JUCE_LINUX || JUCE_BSD
-    // JUCE would put the maker folder straight into the home folder; like on the other systems
-    // it belongs in the user's application-data folder (~/.config or $XDG_CONFIG_HOME).
-    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                             .getChildFile (makerFolderName).getFullPathName();
-   #else
-    options.folderName = makerFolderName;
-   #endif
+    options.folderName = platform::getConfigFolderName (makerFolderName);
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
@@ -30,6 +24,21 @@ juce::PropertiesFile::Options makePluginConfigOptions (const juce::String& nameS
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
     return options;
+}
+
+juce::PropertiesFile* openUserConfigFile (juce::ApplicationProperties& properties)
+{
+    auto* user = properties.getUserSettings();
+    const auto* common = properties.getCommonSettings (false);
+
+    // Where the system has no all-users folder of its own (Linux, with the maker folder given
+    // as an absolute path), JUCE opens the user's own file a second time as the fallback. That
+    // copy is never updated, so a value removed from the user's file would still be answered
+    // from it: such a fallback is none.
+    if (user != nullptr && common != nullptr && common->getFile() == user->getFile())
+        user->setFallbackPropertySet (nullptr);
+
+    return user;
 }
 
 } // namespace cmn

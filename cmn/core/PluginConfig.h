@@ -20,4 +20,9 @@ juce::String makeSafeFileName (const juce::String& name);
 juce::PropertiesFile::Options makePluginConfigOptions (const juce::String& nameSuffix,
                                                       const juce::String& fileSuffix);
 
+/** Opens the configuration files that properties was given the options of (the user's file and
+    JUCE's all-users file) and returns the user's file. The all-users file stays the user file's
+    fallback only when it is a file of its own. */
+juce::PropertiesFile* openUserConfigFile (juce::ApplicationProperties& properties);
+
 } // namespace cmn

@@ -67,7 +67,7 @@ PluginProcessor::PluginProcessor (std::function<void (juce::AudioProcessorValueT
     currentInstanceRef() = this;
 
     appProperties.setStorageParameters (makePluginConfigOptions ("_plugin", ".cfg"));
-    configFile = appProperties.getUserSettings();
+    configFile = openUserConfigFile (appProperties);
 
     createStartupPresetFolder();
 

@@ -1,18 +1,11 @@
 #include "cmn/core/PresetFiles.h"
 #include "cmn/core/PluginConfig.h"
 #include "cmn/core/SafeXml.h"
-#include "platform/SpecialFolders.h"
+#include "platform/RegularFile.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <filesystem>
-
-#if ! JUCE_WINDOWS
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
 
 namespace cmn
 {
@@ -26,16 +19,26 @@ juce::String makePresetUid (const juce::String& text)
          + "-" + hex.substring (16, 20) + "-" + hex.substring (20, 32) + "}";
 }
 
+/** An empty path, or the root of a Linux file system, is what JUCE answers when HOME or the
+    XDG setting names no such folder: no place for user files. */
+static bool isUsableUserFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    return path.isNotEmpty() && path != "/";
+}
+
 static juce::File getDocumentsFolderOrFallback()
 {
-    auto documents = platform::getUserDocumentsFolder();
+    // On Windows this is the shell's documents folder (CSIDL_PERSONAL); on Linux the XDG
+    // documents folder, else ~/Documents.
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
-    if (documents != juce::File())
+    if (isUsableUserFolder (documents))
         return documents;
 
-    auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
-    if (home.getFullPathName().isEmpty() || home == juce::File ("/"))
+    if (! isUsableUserFolder (home))
         return {};
 
     return home.getChildFile ("Documents");
@@ -52,93 +55,11 @@ juce::File getDefaultPresetFolder()
                               + makeSafeFileName (pluginDisplayNameText));
 }
 
-//==============================================================================
-static std::filesystem::path toFileSystemPath (const juce::File& file)
-{
-   #if JUCE_WINDOWS
-    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
-   #else
-    return std::filesystem::path (file.getFullPathName().toStdString());
-   #endif
-}
-
-#if JUCE_WINDOWS
-static bool readRegularFile (const juce::File& file, juce::MemoryBlock& data)
-{
-    std::error_code error;
-    const auto path = toFileSystemPath (file);
-
-    if (! std::filesystem::is_regular_file (path, error)
-         || std::filesystem::file_size (path, error) > (std::uintmax_t) maxPresetFileSize || error)
-        return false;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return false;
-
-    // The size is checked again while reading, in case the file grew in between.
-    const auto bytesRead = in.readIntoMemoryBlock (data, (ssize_t) maxPresetFileSize + 1);
-    return bytesRead <= (size_t) maxPresetFileSize;
-}
-#else
-static bool readRegularFile (const juce::File& file, juce::MemoryBlock& data)
-{
-    const auto* path = file.getFullPathName().toRawUTF8();
-    struct stat info {};
-
-    // Looked at before opening, so that no device is ever opened; then checked again on the
-    // open descriptor, in case the entry was replaced in between. O_NONBLOCK keeps a FIFO from
-    // stalling the open.
-    if (::stat (path, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxPresetFileSize)
-        return false;
-
-    const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-
-    if (fd < 0)
-        return false;
-
-    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maxPresetFileSize;
-    size_t total = 0;
-
-    if (ok)
-    {
-        data.setSize ((size_t) maxPresetFileSize + 1);
-
-        for (;;)
-        {
-            const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-            {
-                ok = n == 0;
-                break;
-            }
-
-            total += (size_t) n;
-
-            if (total > (size_t) maxPresetFileSize)
-            {
-                ok = false;
-                break;
-            }
-        }
-    }
-
-    ::close (fd);
-    data.setSize (ok ? total : 0);
-    return ok;
-}
-#endif
-
 bool readPresetFileText (const juce::File& file, juce::String& text)
 {
     juce::MemoryBlock data;
 
-    if (file.getFullPathName().isEmpty() || ! readRegularFile (file, data))
+    if (file.getFullPathName().isEmpty() || ! platform::readRegularFile (file, maxPresetFileSize, data))
         return false;
 
     text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
@@ -166,17 +87,15 @@ juce::String getRealFolderPath (const juce::File& folder)
     if (folder.getFullPathName().isEmpty())
         return {};
 
+    // UTF-8 both ways: the standard library converts to and from the system's own encoding of
+    // file names (UTF-16 on Windows).
     std::error_code error;
-    const auto real = std::filesystem::canonical (toFileSystemPath (folder), error);
+    const auto real = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
 
     if (error)
         return {};
 
-   #if JUCE_WINDOWS
-    return juce::String (real.wstring().c_str());
-   #else
-    return juce::String (juce::CharPointer_UTF8 (real.string().c_str()));
-   #endif
+    return juce::String::fromUTF8 (real.u8string().c_str());
 }
 
 } // namespace cmn

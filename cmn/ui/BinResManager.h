@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// The ids by name (cmn::ResId::logo and so on), generated with the resource table.
+#include "cmn/ui/ResourceIds.h"
+
 namespace cmn
 {
 

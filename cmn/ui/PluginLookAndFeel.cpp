@@ -11,9 +11,6 @@ namespace cmn
 
 namespace
 {
-    constexpr int regularFontId = 64000;
-    constexpr int boldFontId = 64001;
-
     std::atomic<PluginLookAndFeel*> sharedInstance { nullptr };
     juce::CriticalSection sharedInstanceLock;
     thread_local bool creatingSharedInstance = false;
@@ -90,12 +87,12 @@ namespace
 //==============================================================================
 PluginLookAndFeel::PluginLookAndFeel()
 {
-    if (auto regular = BinResManager::getTypeface (regularFontId))
+    if (auto regular = BinResManager::getTypeface (ResId::regularFont))
         setDefaultSansSerifTypeface (regular);
 
     font = juce::Font (16.0f, juce::Font::plain);
 
-    if (auto bold = BinResManager::getTypeface (boldFontId))
+    if (auto bold = BinResManager::getTypeface (ResId::boldFont))
         boldFont = juce::Font (bold).withHeight (16.0f);
     else
         boldFont = font.boldened();

@@ -229,6 +229,42 @@ class TableSource(unittest.TestCase):
                 values.extend(int(v) for v in line.split(",") if v.strip())
         return arrays
 
+    def test_header_names_every_id(self):
+        manifest = ROOT / "resources" / "resources.json"
+        header = make_resource_table.generate_header(str(manifest))
+        resources, _ = make_resource_table.load_manifest(str(manifest))
+        doc = json.loads(manifest.read_text())
+        named = {}
+        for line in header.splitlines():
+            parts = line.split()
+            if parts[:3] == ["inline", "constexpr", "int"]:
+                named[parts[3]] = int(parts[5].rstrip(";"))
+        self.assertEqual(named, {e["name"]: e["id"] for e in doc["resources"]})
+        self.assertEqual(sorted(named.values()), [rid for rid, _, _ in resources])
+        self.assertIn("namespace cmn::ResId", header)
+
+    def test_bad_names_are_reported(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            (Path(tmp) / "a.svg").write_bytes(b"<svg>" + b" " * 200 + b"</svg>")
+            manifest = Path(tmp) / "resources.json"
+            entry = {"id": 1, "file": "a.svg", "storage": "zlib"}
+            for resources, header, expected in [
+                ([entry], True, "resource 1 has no name"),
+                ([dict(entry, name="2x")], False, "is not a C++ identifier"),
+                ([dict(entry, name="a"), dict(entry, id=2, name="a")], False, "resource name a listed twice"),
+            ]:
+                with self.subTest(expected):
+                    manifest.write_text(json.dumps({"format": 1, "resources": resources}))
+                    args = [sys.executable, str(ROOT / "tools" / "restable" / "make_resource_table.py"),
+                            "--manifest", str(manifest), "--output", str(Path(tmp) / "out.cpp")]
+                    if header:
+                        args += ["--header", str(Path(tmp) / "ids.h")]
+                    run = subprocess.run(args, capture_output=True, text=True)
+                    self.assertEqual(run.returncode, 1)
+                    self.assertIn(expected, run.stderr)
+                    self.assertFalse((Path(tmp) / "out.cpp").exists())
+                    self.assertFalse((Path(tmp) / "ids.h").exists())
+
     def test_bad_manifest_is_reported(self):
         with tempfile.TemporaryDirectory() as tmp:
             manifest = Path(tmp) / "resources.json"

@@ -3,11 +3,10 @@
 #   include(tools/restable/ResourceTable.cmake)
 #   copperhaze_add_resource_table(<target>)
 #
-# The first call creates the static library `copperhaze_resources` from the
-# generated source (compiled once, however many targets use it); every call
-# links the given target to it, which also brings resource_table.h onto the
-# target's include path. The source is regenerated when the manifest, the
-# generator or any listed file changes.
+# Called once, for the shared-code target: it creates the static library `copperhaze_resources`
+# from the generated source and links the target to it. Whatever links the target also sees
+# resource_table.h and the generated cmn/ui/ResourceIds.h (the named ids, cmn::ResId::...).
+# Both are regenerated when the manifest, the generator or any listed file changes.
 
 include_guard(GLOBAL)
 
@@ -17,9 +16,15 @@ set(COPPERHAZE_RESTABLE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 get_filename_component(COPPERHAZE_RESOURCES_DIR "${CMAKE_CURRENT_LIST_DIR}/../../resources" ABSOLUTE)
 set(COPPERHAZE_RESOURCE_MANIFEST "${COPPERHAZE_RESOURCES_DIR}/resources.json")
 
-function(_copperhaze_make_resource_library)
+function(copperhaze_add_resource_table target)
+    if(TARGET copperhaze_resources)
+        message(FATAL_ERROR "The resource table is already part of the build; link copperhaze_resources instead.")
+    endif()
+
     set(script "${COPPERHAZE_RESTABLE_DIR}/make_resource_table.py")
-    set(output "${CMAKE_BINARY_DIR}/generated/restable/ResourceTable.cpp")
+    set(generated "${CMAKE_BINARY_DIR}/generated/restable")
+    set(source "${generated}/ResourceTable.cpp")
+    set(header "${generated}/cmn/ui/ResourceIds.h")
 
     # The manifest decides which files the table depends on; re-run CMake when it changes.
     execute_process(
@@ -33,22 +38,17 @@ function(_copperhaze_make_resource_library)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${COPPERHAZE_RESOURCE_MANIFEST}")
 
     add_custom_command(
-        OUTPUT "${output}"
+        OUTPUT "${source}" "${header}"
         COMMAND "${Python3_EXECUTABLE}" "${script}"
-                --manifest "${COPPERHAZE_RESOURCE_MANIFEST}" --output "${output}"
+                --manifest "${COPPERHAZE_RESOURCE_MANIFEST}" --output "${source}" --header "${header}"
         DEPENDS "${script}" "${COPPERHAZE_RESOURCE_MANIFEST}" ${inputs}
         COMMENT "Generating the embedded resource table"
         VERBATIM)
 
-    add_library(copperhaze_resources STATIC "${output}" "${COPPERHAZE_RESTABLE_DIR}/resource_table.h")
+    add_library(copperhaze_resources STATIC "${source}" "${header}" "${COPPERHAZE_RESTABLE_DIR}/resource_table.h")
     set_target_properties(copperhaze_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_compile_features(copperhaze_resources PUBLIC cxx_std_17)
-    target_include_directories(copperhaze_resources PUBLIC "${COPPERHAZE_RESTABLE_DIR}")
-endfunction()
+    target_include_directories(copperhaze_resources PUBLIC "${COPPERHAZE_RESTABLE_DIR}" "${generated}")
 
-function(copperhaze_add_resource_table target)
-    if(NOT TARGET copperhaze_resources)
-        _copperhaze_make_resource_library()
-    endif()
-    target_link_libraries(${target} PRIVATE copperhaze_resources)
+    target_link_libraries(${target} PUBLIC copperhaze_resources)
 endfunction()

@@ -5,6 +5,7 @@
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/IconButtons.h"
 #include "cmn/ui/PluginLookAndFeel.h"
+#include "cmn/ui/ResourceIds.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 
 using copperhaze::test::dispatchPendingMessages;
@@ -21,7 +22,9 @@ namespace
         EditorFace() : PlainWindow (cmn::PluginLookAndFeel::getInstance()->backgroundColour, 900, 600)
         {
             int x = 8;
-            for (int id : { 64020, 64022, 64023, 64028, 64029, 64030, 64027, 64017 })
+            using namespace cmn::ResId;
+
+            for (int id : { menuIcon, chevronLeftIcon, chevronRightIcon, saveIcon, saveAsIcon, undoIcon, redoIcon, deleteIcon })
             {
                 auto& b = *icons.add (cmn::createIconButton (id, 1.0f).release());
                 addAndMakeVisible (b);

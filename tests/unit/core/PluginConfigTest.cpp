@@ -84,6 +84,55 @@ TEST (PluginConfig, TwoProcessorsShareTheFileThroughTheirOwnObjects)
     EXPECT_EQ (second.getConfigFile()->getValue ("lsdid"), "7");
 }
 
+TEST (PluginConfig, ARemovedValueStaysRemoved)
+{
+    // Through the real file: a value saved by one processor, then removed by the next.
+    const auto file = expectedConfigFile();
+    file.deleteFile();
+
+    {
+        CopperhazeProcessor processor;
+        processor.getConfigFile()->setValue ("lsdid", "7");
+        processor.getConfigFile()->setValue ("pb", "1234");
+    }
+
+    ASSERT_TRUE (file.existsAsFile());
+
+    {
+        CopperhazeProcessor processor;
+        auto* config = processor.getConfigFile();
+        ASSERT_EQ (config->getValue ("lsdid"), "7");
+
+        config->removeValue ("lsdid");
+        EXPECT_FALSE (config->containsKey ("lsdid"));
+        EXPECT_EQ (config->getValue ("lsdid"), "");
+        EXPECT_EQ (config->getValue ("lsdid", "none"), "none");
+        EXPECT_EQ (config->getIntValue ("lsdid", -1), -1);
+        EXPECT_EQ (config->getValue ("pb"), "1234");
+    }
+
+    CopperhazeProcessor reopened;
+    EXPECT_EQ (reopened.getConfigFile()->getValue ("lsdid", "none"), "none");
+    EXPECT_EQ (reopened.getConfigFile()->getValue ("pb"), "1234");
+}
+
+TEST (PluginConfig, TheAllUsersFallbackIsAFileOfItsOwnOrNone)
+{
+    CopperhazeProcessor processor;
+    auto* config = processor.getConfigFile();
+    ASSERT_NE (config, nullptr);
+
+    auto* fallback = dynamic_cast<juce::PropertiesFile*> (config->getFallbackPropertySet());
+
+   #if JUCE_WINDOWS
+    // Windows has an all-users application-data folder: the file there is the fallback.
+    ASSERT_NE (fallback, nullptr);
+   #endif
+
+    if (fallback != nullptr)
+        EXPECT_NE (fallback->getFile(), config->getFile());
+}
+
 TEST (PluginConfig, AnUntouchedConfigurationWritesNoFile)
 {
     const auto file = expectedConfigFile();

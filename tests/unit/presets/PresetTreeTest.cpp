@@ -251,6 +251,30 @@ TEST_F (PresetTree, FolderNamesThatAreNoXmlTagsKeepTheirNameInAnAttribute)
     EXPECT_EQ (presetsOf (tree).size(), 6u);
 }
 
+TEST_F (PresetTree, NamesOutsideAsciiAreReadAndEnteredOnce)
+{
+    // The paths go from JUCE's strings to the system's own encoding of file names and back
+    // (UTF-16 on Windows): a lossy conversion would lose the file or the folder here.
+    const auto groupName = juce::String::fromUTF8 (u8"B\u00e4sse \u2713 \u97f3");
+    const auto file = writePreset (groupName + "/" + juce::String::fromUTF8 (u8"W\u00e4rme \u2713.cz_preset"),
+                                   "drive=\"0.5\"");
+    const auto group = file.getParentDirectory();
+
+    juce::XmlElement target ("before");
+    ASSERT_TRUE (cmn::loadPresetFile (file, target));
+    EXPECT_EQ (target.getStringAttribute ("drive"), "0.5");
+
+    const auto realPath = cmn::getRealFolderPath (group);
+    EXPECT_TRUE (realPath.endsWith (groupName)) << realPath;
+    EXPECT_TRUE (juce::File (realPath).getChildFile (file.getFileName()).existsAsFile()) << realPath;
+
+    PluginPresetManager manager (processor);
+    const auto* preset = findByFile (manager.getPresetTree(), file);
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getStringAttribute ("drive"), "0.5");
+    EXPECT_EQ (presetsOf (manager.getPresetTree()).size(), 2u);
+}
+
 TEST_F (PresetTree, AUserPresetFileHasTheSpecifiedLayout)
 {
     processor.parameters.getParameter ("drive")->setValueNotifyingHost (0.75f);

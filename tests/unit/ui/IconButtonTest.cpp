@@ -7,6 +7,7 @@
 
 #include "cmn/ui/IconButtons.h"
 #include "cmn/ui/PluginLookAndFeel.h"
+#include "cmn/ui/ResourceIds.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ namespace
 
 TEST (IconButton, paletteFormRecoloursEachStateAndSetsAlpha)
 {
-    auto button = cmn::createIconButton (64012, 0.5f);
+    auto button = cmn::createIconButton (cmn::ResId::closeIcon, 0.5f);
     ASSERT_NE (button, nullptr);
     EXPECT_NEAR (button->getAlpha(), 0.5f, 1.0f / 255.0f);
     EXPECT_FALSE (button->isOpaque());
@@ -89,7 +90,7 @@ TEST (IconButton, paletteFormRecoloursEachStateAndSetsAlpha)
 
 TEST (IconButton, fullAlphaLeavesTheComponentAlphaAlone)
 {
-    auto button = cmn::createIconButton (64012, 1.0f);
+    auto button = cmn::createIconButton (cmn::ResId::closeIcon, 1.0f);
     EXPECT_FLOAT_EQ (button->getAlpha(), 1.0f);
 }
 
@@ -97,8 +98,8 @@ TEST (IconButton, fullFormUsesTheGivenColoursAndRecoloursIconsWithoutFill)
 {
     const juce::Colour normal (0xff112233), over (0xff445566), down (0xff778899), disabled (0xffaabbcc), on (0xffddeeff);
 
-    // 64019 carries no fill attribute at all: its paths are black by default.
-    for (int id : { 64019, 64020, 64024 })
+    // The input-muted icon carries no fill attribute at all: its paths are black by default.
+    for (int id : { cmn::ResId::inputMutedIcon, cmn::ResId::menuIcon, cmn::ResId::folderIcon })
     {
         SCOPED_TRACE ("resource " + std::to_string (id));
         auto button = cmn::createIconButton (id, normal, over, down, disabled, on);
@@ -116,7 +117,8 @@ TEST (IconButton, fullFormUsesTheGivenColoursAndRecoloursIconsWithoutFill)
 
 TEST (IconButton, resourcesThatAreNoSvgGiveAButtonWithoutImages)
 {
-    for (int id : { 5, 64000, 64003 })
+    // 64003 is absent from the table.
+    for (int id : { cmn::ResId::logo, cmn::ResId::regularFont, 64003 })
     {
         auto button = cmn::createIconButton (id, 1.0f);
         ASSERT_NE (button, nullptr);

@@ -70,7 +70,7 @@ TEST (ResizeImage, keepsThePixelFormatAndGivesTheAskedSize)
 
 TEST (ResizeImage, halvesTheEmbeddedBannerAsRgb)
 {
-    const auto banner = cmn::BinResManager::getImage (64034);
+    const auto banner = cmn::BinResManager::getImage (cmn::ResId::bannerWarmth);
     ASSERT_EQ (banner.getFormat(), juce::Image::RGB);
     const auto half = cmn::resizeImage (banner, 364, 45);
     EXPECT_EQ (half.getFormat(), juce::Image::RGB);
@@ -125,8 +125,8 @@ TEST (ResizeImage, premultipliedColoursNeverExceedAlpha)
         expectColoursAtOrBelowAlpha (cmn::resizeImage (source, w, h));
     }
 
-    expectColoursAtOrBelowAlpha (cmn::resizeImage (cmn::BinResManager::getImage (5), 120, 120));
-    expectColoursAtOrBelowAlpha (cmn::resizeImage (cmn::BinResManager::getImage (5), 300, 300));
+    expectColoursAtOrBelowAlpha (cmn::resizeImage (cmn::BinResManager::getImage (cmn::ResId::logo), 120, 120));
+    expectColoursAtOrBelowAlpha (cmn::resizeImage (cmn::BinResManager::getImage (cmn::ResId::logo), 300, 300));
 }
 
 TEST (ResizeImage, nullSourceOrEmptySizeGivesANullImage)

@@ -79,14 +79,16 @@ TEST (Loaders, imagesDecodeAtTheirLayoutSizeAndFormat)
 
 TEST (Loaders, nonImageResourcesGiveNullImages)
 {
-    for (int id : { 64000, 64001, 64008, 64012, 64031 })
+    using namespace cmn::ResId;
+
+    for (int id : { regularFont, boldFont, newVersionPicture, closeIcon, winterOrnament })
         EXPECT_FALSE (cmn::BinResManager::getImage (id).isValid()) << id;
 }
 
 TEST (Loaders, theTwoFontsAreRobotoRegularAndBold)
 {
-    const auto regular = cmn::BinResManager::getTypeface (64000);
-    const auto bold = cmn::BinResManager::getTypeface (64001);
+    const auto regular = cmn::BinResManager::getTypeface (cmn::ResId::regularFont);
+    const auto bold = cmn::BinResManager::getTypeface (cmn::ResId::boldFont);
     ASSERT_NE (regular, nullptr);
     ASSERT_NE (bold, nullptr);
 
@@ -105,7 +107,7 @@ TEST (Loaders, theTwoFontsAreRobotoRegularAndBold)
 
 TEST (Loaders, bytesThatAreNoFontGiveNoTypeface)
 {
-    for (int id : { 5, 64012 })
+    for (int id : { cmn::ResId::logo, cmn::ResId::closeIcon })
         EXPECT_EQ (cmn::BinResManager::getTypeface (id), nullptr) << id;
 }
 
@@ -122,7 +124,9 @@ TEST (Loaders, everySvgResourceBecomesADrawable)
 
 TEST (Loaders, pngsAndFontsAreNoDrawables)
 {
-    for (int id : { 1, 5, 64013, 64000, 64001 })
+    using namespace cmn::ResId;
+
+    for (int id : { knobLevelStrip, logo, switchStates, regularFont, boldFont })
         EXPECT_EQ (cmn::BinResManager::getDrawable (id), nullptr) << id;
 }
 
@@ -148,9 +152,10 @@ TEST (Loaders, onlyAnSvgRootElementCounts)
 
 TEST (Loaders, opacityGoesOnTheDirectChildrenOfTheRootOnly)
 {
-    // 64031 has nested definitions (gradients with stops, filters) under its top-level elements.
-    auto stored = cmn::BinResManager::getSvgDocument (64031);
-    auto halved = cmn::BinResManager::getSvgDocument (64031, 0.5f);
+    // The ornament has nested definitions (gradients with stops, filters) under its top-level elements.
+    const auto ornament = cmn::ResId::winterOrnament;
+    auto stored = cmn::BinResManager::getSvgDocument (ornament);
+    auto halved = cmn::BinResManager::getSvgDocument (ornament, 0.5f);
     ASSERT_NE (stored, nullptr);
     ASSERT_NE (halved, nullptr);
 
@@ -171,9 +176,9 @@ TEST (Loaders, opacityGoesOnTheDirectChildrenOfTheRootOnly)
     EXPECT_GT (halved->getNumChildElements(), 0);
 
     // Opacity 1 keeps the document as stored.
-    auto unchanged = cmn::BinResManager::getSvgDocument (64031, 1.0f);
+    auto unchanged = cmn::BinResManager::getSvgDocument (ornament, 1.0f);
     juce::MemoryBlock raw;
-    ASSERT_TRUE (cmn::BinResManager::getResource (64031, raw));
+    ASSERT_TRUE (cmn::BinResManager::getResource (ornament, raw));
     auto direct = juce::parseXML (juce::String::createStringFromData (raw.getData(), (int) raw.getSize()));
     ASSERT_NE (direct, nullptr);
     EXPECT_TRUE (unchanged->isEquivalentTo (direct.get(), false));
@@ -181,9 +186,9 @@ TEST (Loaders, opacityGoesOnTheDirectChildrenOfTheRootOnly)
 
 TEST (Loaders, opacityShowsInTheDrawnPicture)
 {
-    // 64020: three black bars drawn with fills.
-    auto opaque = cmn::BinResManager::getDrawableWithOpacity (64020, 1.0f);
-    auto half = cmn::BinResManager::getDrawableWithOpacity (64020, 0.5f);
+    // The menu icon: three black bars drawn with fills.
+    auto opaque = cmn::BinResManager::getDrawableWithOpacity (cmn::ResId::menuIcon, 1.0f);
+    auto half = cmn::BinResManager::getDrawableWithOpacity (cmn::ResId::menuIcon, 0.5f);
     ASSERT_NE (opaque, nullptr);
     ASSERT_NE (half, nullptr);
 

@@ -207,3 +207,35 @@ TEST_F (Unpack, garbageFails)
     EXPECT_FALSE (cmn::BinResManager::unpack (garbage.getData(), (int) garbage.getSize(), size(), destination));
     EXPECT_FALSE (cmn::BinResManager::unpack (nullptr, 10, size(), destination));
 }
+
+TEST (ResourceTable, namedIdsAreTheIdsTheirReadersExpect)
+{
+    using namespace cmn::ResId;
+
+    const std::pair<int, int> named[] = {
+        { knobLevelStrip, 1 },          { tubeGrille, 2 },         { tubeGlow, 3 },
+        { tubeUnlit, 4 },               { logo, 5 },               { knobStrip, 6 },
+        { controlPanel, 7 },            { productCard, 8 },        { appIcon, 9 },
+        { regularFont, 64000 },         { boldFont, 64001 },       { newVersionPicture, 64008 },
+        { chevronUpIcon, 64009 },       { chevronDownIcon, 64010 }, { framedPictureIcon, 64011 },
+        { closeIcon, 64012 },           { switchStates, 64013 },   { stateAIcon, 64014 },
+        { stateBIcon, 64015 },          { syncIcon, 64016 },       { deleteIcon, 64017 },
+        { settingsIcon, 64018 },        { inputMutedIcon, 64019 }, { menuIcon, 64020 },
+        { infoIcon, 64021 },            { chevronLeftIcon, 64022 }, { chevronRightIcon, 64023 },
+        { folderIcon, 64024 },          { folderIconCopy, 64025 }, { importIcon, 64026 },
+        { redoIcon, 64027 },            { saveIcon, 64028 },       { saveAsIcon, 64029 },
+        { undoIcon, 64030 },            { winterOrnament, 64031 }, { pumpkin, 64032 },
+        { switchStatesPalette, 64033 }, { bannerWarmth, 64034 },   { bannerPresets, 64035 },
+        { bannerDetail, 64036 },        { bannerMusicians, 64037 }, { bannerDiscover, 64038 },
+    };
+
+    std::set<int> ids;
+
+    for (const auto& [name, id] : named)
+    {
+        EXPECT_EQ (name, id);
+        ids.insert (name);
+    }
+
+    EXPECT_EQ (ids, requiredIds());
+}
