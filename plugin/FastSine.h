@@ -29,11 +29,3 @@ struct FastSine
         return std::abs (x) <= 1.57079633 ? sinUpToHalfPi (x) : std::sin (x);
     }
 };
-
-/** Marks a function whose loops are worth compiling again for wider vector units: on x86-64
-    Linux the loader then picks the AVX-512, AVX2/FMA or baseline copy that the processor runs. */
-#if defined (__GNUC__) && defined (__x86_64__) && defined (__linux__)
- #define COPPERHAZE_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
- #define COPPERHAZE_VECTOR_CLONES
-#endif

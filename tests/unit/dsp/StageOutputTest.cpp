@@ -11,7 +11,7 @@
 
 using namespace copperhaze::test;
 namespace ref = copperhaze::test::reference;
-using Smoothed = cmn::PluginProcessor::SmoothedFloat;
+using Smoothed = cmn::SmoothedFloat;
 
 namespace
 {
@@ -189,8 +189,8 @@ protected:
         expectedState.sampleRate = 48000.0;
         ref::seedExtraHeat (expectedState, context.random);
 
-        EXPECT_EQ (state.seedL, expectedState.left.seed);
-        EXPECT_EQ (state.seedR, expectedState.right.seed);
+        EXPECT_EQ (state.left.seed, expectedState.left.seed);
+        EXPECT_EQ (state.right.seed, expectedState.right.seed);
 
         Smoothed smoothing;
         smoothing.reset (2400);
@@ -210,10 +210,10 @@ protected:
         if (checkState)
         {
             // The right path runs even without a right output, so its seed has moved on.
-            EXPECT_EQ (state.seedL, expectedState.left.seed);
-            EXPECT_EQ (state.seedR, expectedState.right.seed);
-            EXPECT_NEAR (state.accA_R, expectedState.right.accA, 1e-9);
-            EXPECT_NEAR (state.halfR, expectedState.right.half, 1e-9);
+            EXPECT_EQ (state.left.seed, expectedState.left.seed);
+            EXPECT_EQ (state.right.seed, expectedState.right.seed);
+            EXPECT_NEAR (state.right.accA, expectedState.right.accA, 1e-9);
+            EXPECT_NEAR (state.right.half, expectedState.right.half, 1e-9);
         }
 
         return result;
@@ -294,13 +294,13 @@ TEST (ExtraHeatStage, FirstPreparationSeedsOnceAndLaterOnesOnlyClearTheMemories)
 {
     cmn::CrtRandom::seed (1);
     ExtraHeatStageState state;
-    ASSERT_EQ (state.seedL, 1u);
-    ASSERT_EQ (state.seedR, 1u);
+    ASSERT_EQ (state.left.seed, 1u);
+    ASSERT_EQ (state.right.seed, 1u);
     state.prepare (44100.0);
 
     // The classic sequence seeded with 1 starts 41, 18467: each seed is 2^32 - r.
-    EXPECT_EQ (state.seedL, 4294967296u - 41u);
-    EXPECT_EQ (state.seedR, 4294967296u - 18467u);
+    EXPECT_EQ (state.left.seed, 4294967296u - 41u);
+    EXPECT_EQ (state.right.seed, 4294967296u - 18467u);
 
     Smoothed heat;
     heat.setCurrentAndTargetValue (60.0f);
@@ -309,16 +309,15 @@ TEST (ExtraHeatStage, FirstPreparationSeedsOnceAndLaterOnesOnlyClearTheMemories)
     const float* in[2] = { io[0], io[1] };
     processExtraHeatStage (state, heat, in, io, 700);
 
-    const auto seedL = state.seedL, seedR = state.seedR;
+    const auto seedL = state.left.seed, seedR = state.right.seed;
     state.prepare (48000.0);
-    EXPECT_EQ (state.seedL, seedL);
-    EXPECT_EQ (state.seedR, seedR);
+    EXPECT_EQ (state.left.seed, seedL);
+    EXPECT_EQ (state.right.seed, seedR);
     EXPECT_EQ (state.sampleRate, 48000.0);
 
-    for (const double memory : { state.tapL1, state.tapL2, state.tapL3, state.accA_L, state.accB_L, state.lastSumL,
-                                 state.halfL, state.lowInL, state.lowShapeL, state.tapR1, state.tapR2, state.tapR3,
-                                 state.accA_R, state.accB_R, state.lastSumR, state.halfR, state.lowInR, state.lowShapeR })
-        EXPECT_EQ (memory, 0.0);
+    for (const auto* c : { &state.left, &state.right })
+        for (const double memory : { c->tap1, c->tap2, c->tap3, c->accA, c->accB, c->lastSum, c->half, c->lowIn, c->lowShape })
+            EXPECT_EQ (memory, 0.0);
 }
 
 //==============================================================================
