@@ -13,39 +13,34 @@ namespace
     }
 
     /** The remainder of a whole number |w| < 2^31 divided by m, truncated toward zero like
-        the integer %. The quotient w * (1 / m) is off by far less than 1 / m, so it truncates
-        to the true one except where it lands a hair below an exact multiple: the two
-        corrections take that case back. All values are whole numbers below 2^53, so every
-        product and difference is exact. */
+        the integer %. Moved half a unit away from zero, w / m lies at least 0.5 / m from any
+        whole number, far more than the rounding of the product with 1 / m can move it, so it
+        truncates to the true quotient. Every value is a whole number below 2^53 (plus the
+        half), so every product and difference is exact. */
     inline double remainder (double w, double m, double inverse) noexcept
     {
-        double r = w - (double) (int32_t) (w * inverse) * m;
-        r = r >= m ? r - m : r;
-        r = r <= -m ? r + m : r;
-        return r;
+        return w - (double) (int32_t) ((w + std::copysign (0.5, w)) * inverse) * m;
     }
 
-    /** The same for 0 <= w < 2^31, where only the first correction can apply. */
-    inline double remainderOfPositive (double w, double m, double inverse) noexcept
-    {
-        const double r = w - (double) (int32_t) (w * inverse) * m;
-        return r >= m ? r - m : r;
-    }
-
-    /** The five squaring-and-remainder steps of nearZero for the seed values in place. A
-        square only needs wrapping where it can reach 2^31: after the first two steps the
-        values are below 17011 in magnitude, and 17011^2 is far below it. */
+    /** The noise for the seeds first, first + 1, ... in turn, count of them; first lies
+        within the seed's period, and count is far shorter than the period, so the seeds turn
+        over from the period's end to 1 at most once. Each value is the five
+        squaring-and-remainder steps of nearZero on its seed. A square only needs wrapping
+        where it can reach 2^31: after the first two steps the values are below 17011 in
+        magnitude, and 17011^2 is far below it. */
     PLATFORM_VECTOR_CLONES
-    void nearZeroChain (double* values, int count) noexcept
+    void nearZeroRun (int32_t first, double* values, int count) noexcept
     {
         for (int i = 0; i < count; ++i)
         {
-            double x = values[i];
+            double x = (double) first + (double) i;
+            x = x > (double) seedPeriod ? x - (double) seedPeriod : x;
+
             x = remainder (wrapTo32 (x * x), 170003.0, 1.0 / 170003.0);
             x = remainder (wrapTo32 (x * x), 17011.0, 1.0 / 17011.0);
-            x = remainderOfPositive (x * x, 1709.0, 1.0 / 1709.0);
-            x = remainderOfPositive (x * x, 173.0, 1.0 / 173.0);
-            x = remainderOfPositive (x * x, 17.0, 1.0 / 17.0);
+            x = remainder (x * x, 1709.0, 1.0 / 1709.0);
+            x = remainder (x * x, 173.0, 1.0 / 173.0);
+            x = remainder (x * x, 17.0, 1.0 / 17.0);
             values[i] = x * 1e-8 * 1e-8;
         }
     }
@@ -58,15 +53,9 @@ void StageNoise::fillNearZero (std::atomic<int32_t>& seed, double* values, int c
 
     // After its first step the seed lies within the period, where "mod, then + 1" is a plain
     // increment that turns over from the period's end to 1.
-    auto s = seed.load (std::memory_order_relaxed) % seedPeriod + 1;
-    values[0] = (double) s;
+    const auto first = seed.load (std::memory_order_relaxed) % seedPeriod + 1;
+    const auto last = (int64_t) first + count - 1;
+    seed.store ((int32_t) (last > seedPeriod ? last - seedPeriod : last), std::memory_order_relaxed);
 
-    for (int i = 1; i < count; ++i)
-    {
-        s = s == seedPeriod ? 1 : s + 1;
-        values[i] = (double) s;
-    }
-
-    seed.store (s, std::memory_order_relaxed);
-    nearZeroChain (values, count);
+    nearZeroRun (first, values, count);
 }

@@ -35,9 +35,10 @@ struct StageNoise
         return (double) x * 1e-8 * 1e-8;
     }
 
-    /** The values of count calls of nearZero, advancing the seed as they would. Silence makes
-        the drive and warmth stages call the noise for every sample; one call per chunk lets
-        the five dependent remainders of neighbouring samples run side by side. */
+    /** The values of count calls of nearZero, advancing the seed as they would; count is at
+        most a stage's chunk, far below the seed's period of 1700021. Silence makes the drive
+        and warmth stages draw the noise for every sample; one call per chunk lets the five
+        dependent remainders of neighbouring samples run side by side. */
     static void fillNearZero (std::atomic<int32_t>& seed, double* values, int count) noexcept;
 
     /** Noise-shaped dither for the rounding to single precision: each call adds this
