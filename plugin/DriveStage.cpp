@@ -4,7 +4,7 @@
 
 namespace
 {
-    using StageBlock::chunkSize;
+    constexpr int chunkSize = StageBlock::chunkSize;
 
     static_assert (DriveStageState::wet == 1.0, "a wet share below 1 needs the dry mix back");
 

@@ -10,7 +10,7 @@ namespace
     /** The shaper runs over a whole chunk at once: its inputs do not depend on its earlier
         results, so the many sines become one long vectorisable loop instead of a chain the
         processor has to wait on, sample after sample. */
-    using StageBlock::chunkSize;
+    constexpr int chunkSize = StageBlock::chunkSize;
 
     constexpr double shaperClamp = 1.57079633;
     constexpr double leak = 0.915965594177219;

@@ -23,7 +23,8 @@ struct FastSine
                   + z * 1.5401170373202594e-10))))));
     }
 
-    /** Any argument; the polynomial where it holds, the library elsewhere. */
+    /** Any argument; the polynomial where it holds, the library elsewhere. Only a slope term
+        in the warmth stage would need it, and its fixed slope drive of 0 leaves that out. */
     static inline double sin (double x) noexcept
     {
         return std::abs (x) <= 1.57079633 ? sinUpToHalfPi (x) : std::sin (x);

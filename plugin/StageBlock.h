@@ -9,16 +9,16 @@
 /** What the three stages share around their own maths: the block taken in chunks, the two
     channels with the one-channel rule, the input read with its silence substitute, the limits
     on parameter values, and the dither-and-write tail. */
-namespace StageBlock
+struct StageBlock
 {
     /** Samples per chunk. A stage runs each step over a whole chunk before the next, so the
         compiler can vectorise the steps in which samples do not depend on each other; the
         chunk's arrays stay in the first-level cache. */
-    constexpr int chunkSize = 64;
+    static constexpr int chunkSize = 64;
 
     /** Below this magnitude an input sample counts as silence for the drive and warmth stages
         and is replaced by the near-zero noise. */
-    constexpr double silenceThreshold = 1.2e-38;
+    static constexpr double silenceThreshold = 1.2e-38;
 
     /** The stage's inputs and outputs as {left, right}, which may be the same channels. A null
         right channel means a one-channel buffer: the left input then feeds the right path too
@@ -39,7 +39,7 @@ namespace StageBlock
 
     /** Calls process (start, count) for each chunk of the block, in order. */
     template <typename ProcessChunk>
-    void forEachChunk (int numSamples, ProcessChunk&& process) noexcept
+    static void forEachChunk (int numSamples, ProcessChunk&& process) noexcept
     {
         for (int start = 0; start < numSamples; start += chunkSize)
             process (start, std::min (chunkSize, numSamples - start));
@@ -47,20 +47,20 @@ namespace StageBlock
 
     /** A value that is not a number counts as 0 and anything outside 0..1 is pinned to it, so
         a broken parameter can neither stall a loop nor reach the output. */
-    inline float limitToUnit (float value) noexcept
+    static float limitToUnit (float value) noexcept
     {
         return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
     }
 
     /** The same for a value on the parameters' 0..100 scale. */
-    inline double limitToPercent (float value) noexcept
+    static double limitToPercent (float value) noexcept
     {
         return value >= 0.0f ? (value <= 100.0f ? (double) value : 100.0) : 0.0;
     }
 
     /** Reads count samples of one channel; silent ones take the near-zero noise of seed, one
         value after the other in sample order. A chunk without silence draws nothing. */
-    inline void readInput (const float* channel, double* x, int count, std::atomic<int32_t>& seed) noexcept
+    static void readInput (const float* channel, double* x, int count, std::atomic<int32_t>& seed) noexcept
     {
         int silent = 0;
 
@@ -83,7 +83,7 @@ namespace StageBlock
 
     /** Dither A on both channels and the rounding to single precision. The dither draws its
         random numbers left, right, sample after sample. */
-    inline void ditherAndWrite (const double* yL, const double* yR, double& ditherL, double& ditherR,
+    static void ditherAndWrite (const double* yL, const double* yR, double& ditherL, double& ditherR,
                                 float* outL, float* outR, int count) noexcept
     {
         for (int i = 0; i < count; ++i)
@@ -97,4 +97,4 @@ namespace StageBlock
                 outR[i] = (float) r;
         }
     }
-}
+};

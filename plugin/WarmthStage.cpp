@@ -5,7 +5,7 @@
 
 namespace
 {
-    using StageBlock::chunkSize;
+    constexpr int chunkSize = StageBlock::chunkSize;
 
     /** The bend passes: a whole pass (J = 1.557079633) while more than one is left, then the
         partial rest. */
