@@ -1,6 +1,7 @@
 // Times the whole processBlock of the effect in process, at 48 kHz stereo in 512-sample blocks,
 // and reports the CPU time per stereo frame (ns_per_frame) and the share of one core that real
-// time would take (core_percent_at_48k).
+// time would take (core_percent_at_48k). The silent settings run exact zeros after loud blocks,
+// where the stages switch to their near-zero noise instead of the input.
 #include <benchmark/benchmark.h>
 
 #include "plugin/CopperhazeProcessor.h"
@@ -18,6 +19,7 @@ namespace
     {
         float warmth, drive, extraHeat, level;
         bool bypass;
+        bool silenceAfterSignal = false;
     };
 
     void setParameter (CopperhazeProcessor& processor, const char* id, float value)
@@ -67,6 +69,10 @@ namespace
             processor.processBlock (buffer, midi);
         }
 
+        // The timed blocks are digital silence that follows the loud ones.
+        if (setting.silenceAfterSignal)
+            source.clear();
+
         const auto startNs = threadTimeNs();
 
         for (auto _ : state)
@@ -112,6 +118,8 @@ BENCHMARK_CAPTURE (processBlockAt, ExtraHeat100, Setting { 50, 50, 100, 50, fals
 BENCHMARK_CAPTURE (processBlockAt, Drive100, Setting { 50, 100, 0, 50, false })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt, AllHundred, Setting { 100, 100, 100, 100, false })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt, Bypass, Setting { 50, 50, 0, 50, true })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockAt, SilenceAfterSignal, Setting { 50, 50, 0, 50, false, true })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockAt, SilenceAfterSignalAllHundred, Setting { 100, 100, 100, 100, false, true })->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

@@ -1,20 +1,12 @@
 #include "plugin/DriveStage.h"
-#include "plugin/FastSine.h"
-#include "plugin/StageNoise.h"
-
-#include <algorithm>
+#include "plugin/StageBlock.h"
+#include "platform/CpuDispatch.h"
 
 namespace
 {
-    /** Samples per chunk; see foldChunk. */
-    constexpr int chunkSize = 64;
+    constexpr int chunkSize = StageBlock::chunkSize;
 
-    /** A value that is not a number counts as 0 and anything outside 0..1 is pinned to it, so
-        a broken parameter can neither stall the folding loop nor reach the output. */
-    float limitToUnit (float value) noexcept
-    {
-        return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
-    }
+    static_assert (DriveStageState::wet == 1.0, "a wet share below 1 needs the dry mix back");
 
     double limitToUnitSwing (double v) noexcept
     {
@@ -28,26 +20,27 @@ namespace
         return v - bent * v * bent;
     }
 
-    double readInput (const float* channel, int i, std::atomic<int32_t>& noiseSeed) noexcept
-    {
-        const double x = channel[i];
-        return std::abs (x) < 1.2e-38 ? StageNoise::nearZero (noiseSeed) : x;
-    }
-
     /** What the per-sample steps before and after the folding hand each other. */
     struct Chunk
     {
-        double xL[chunkSize], xR[chunkSize];  // inputs, for the dry part of the mix
+        double xL[chunkSize], xR[chunkSize];  // inputs, silence replaced by the near-zero noise
         double a[chunkSize], b[chunkSize];    // clamped high-passed samples, folded in place
         double l[chunkSize], w[chunkSize];    // drive amount left for the last fold, output scale
     };
+
+    /** One step of a one-pole low-pass with coefficient a. */
+    inline double lowPass (double& memory, double a, double x) noexcept
+    {
+        memory = (1.0 - a) * memory + a * x;
+        return memory;
+    }
 
     /** Folds a chunk in place. While a sample's l is above 0.6 it takes a whole fold and l drops
         by 0.6; the rest of l makes the last, partial fold. Samples do not depend on each other
         here and usually share l, so the compiler runs the chunk as vector operations with
         masked lanes instead of one data-dependent loop per sample. */
-    COPPERHAZE_VECTOR_CLONES
-    void foldChunk (Chunk& c, int count, double wet) noexcept
+    PLATFORM_VECTOR_CLONES
+    void foldChunk (Chunk& c, int count) noexcept
     {
         for (int active = count; active > 0;)
         {
@@ -68,91 +61,50 @@ namespace
             c.a[i] = bend (c.a[i], c.l[i]) * (c.l[i] + 1.0) * c.w[i];
             c.b[i] = bend (c.b[i], c.l[i]) * (c.l[i] + 1.0) * c.w[i];
         }
-
-        if (wet < 1.0)
-        {
-            const double dry = 1.0 - wet;
-
-            for (int i = 0; i < count; ++i)
-            {
-                c.a[i] = c.xL[i] * dry + c.a[i] * wet;
-                c.b[i] = c.xR[i] * dry + c.b[i] * wet;
-            }
-        }
     }
 }
 
 void DriveStageState::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    ditherL = ditherR = 0.0;
-    lowL1 = lowL2 = lowR1 = lowR2 = 0.0;
+    left = {};
+    right = {};
     useFirst = true;
 }
 
-void processDriveStage (DriveStageState& state, cmn::PluginProcessor::SmoothedFloat& drive,
+void processDriveStage (DriveStageState& state, cmn::SmoothedFloat& drive,
                         const float* const* inputs, float* const* outputs, int numSamples) noexcept
 {
-    const double a = state.highPassAmount * state.highPassAmount * state.highPassAmount
+    const double a = DriveStageState::highPassAmount * DriveStageState::highPassAmount * DriveStageState::highPassAmount
                    / (state.sampleRate * (1.0 / 44100.0));
 
-    // A one-channel buffer: the left input also feeds the right path, whose result is dropped.
-    const float* inL = inputs[0];
-    const float* inR = inputs[1] != nullptr ? inputs[1] : inputs[0];
-
+    const StageBlock::Channels io (inputs, outputs);
     Chunk c;
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    StageBlock::forEachChunk (numSamples, [&] (int start, int count)
     {
-        const int count = std::min (chunkSize, numSamples - start);
+        StageBlock::readInput (io.inL + start, c.xL, count, StageNoise::driveSeedLeft);
+        StageBlock::readInput (io.inR + start, c.xR, count, StageNoise::driveSeedRight);
 
         for (int i = 0; i < count; ++i)
         {
-            const float f = limitToUnit (drive.getNextValue() / 100.0f);
+            const float f = StageBlock::limitToUnit (drive.getNextValue() / 100.0f);
             c.l[i] = (2.0 * f) * (2.0 * f);
             c.w[i] = (double) (1.15f - f * 1.07999992f);
 
-            const double xL = readInput (inL, start + i, StageNoise::driveSeedLeft);
-            const double xR = readInput (inR, start + i, StageNoise::driveSeedRight);
-            c.xL[i] = xL;
-            c.xR[i] = xR;
-
-            // The low-pass states alternate sample by sample between two pairs.
-            double lowL, lowR;
-
-            if (state.useFirst)
-            {
-                state.lowL1 = (1.0 - a) * state.lowL1 + a * xL;
-                state.lowR1 = (1.0 - a) * state.lowR1 + a * xR;
-                lowL = state.lowL1;
-                lowR = state.lowR1;
-            }
-            else
-            {
-                state.lowL2 = (1.0 - a) * state.lowL2 + a * xL;
-                state.lowR2 = (1.0 - a) * state.lowR2 + a * xR;
-                lowL = state.lowL2;
-                lowR = state.lowR2;
-            }
-
+            // The high-pass: the input less its low-pass, whose states alternate sample by
+            // sample between two pairs.
+            auto& lowL = state.useFirst ? state.left.low1 : state.left.low2;
+            auto& lowR = state.useFirst ? state.right.low1 : state.right.low2;
             state.useFirst = ! state.useFirst;
 
-            c.a[i] = limitToUnitSwing (xL - lowL);
-            c.b[i] = limitToUnitSwing (xR - lowR);
+            c.a[i] = limitToUnitSwing (c.xL[i] - lowPass (lowL, a, c.xL[i]));
+            c.b[i] = limitToUnitSwing (c.xR[i] - lowPass (lowR, a, c.xR[i]));
         }
 
-        foldChunk (c, count, state.wet);
+        foldChunk (c, count);
 
-        // The dither draws its random numbers left, right, sample after sample.
-        for (int i = 0; i < count; ++i)
-        {
-            const double yL = StageNoise::ditherA (c.a[i], state.ditherL);
-            const double yR = StageNoise::ditherA (c.b[i], state.ditherR);
-
-            outputs[0][start + i] = (float) yL;
-
-            if (outputs[1] != nullptr)
-                outputs[1][start + i] = (float) yR;
-        }
-    }
+        StageBlock::ditherAndWrite (c.a, c.b, state.left.dither, state.right.dither,
+                                    io.outL + start, io.outR != nullptr ? io.outR + start : nullptr, count);
+    });
 }

@@ -1,18 +1,23 @@
 #include "plugin/ExtraHeatStage.h"
 #include "plugin/FastSine.h"
-#include "plugin/StageNoise.h"
-
-#include <algorithm>
+#include "plugin/StageBlock.h"
+#include "platform/CpuDispatch.h"
 
 namespace
 {
+    using Channel = ExtraHeatStageState::Channel;
+
+    /** The shaper runs over a whole chunk at once: its inputs do not depend on its earlier
+        results, so the many sines become one long vectorisable loop instead of a chain the
+        processor has to wait on, sample after sample. */
+    constexpr int chunkSize = StageBlock::chunkSize;
+
     constexpr double shaperClamp = 1.57079633;
     constexpr double leak = 0.915965594177219;
 
-    /** Samples handled per pass. The shaper runs over a whole chunk at once: its inputs do not
-        depend on its earlier results, so the many sines become one long vectorisable loop
-        instead of a chain the processor has to wait on, sample after sample. */
-    constexpr int chunkSize = 64;
+    /** Below this magnitude an input sample counts as silence and is replaced by the
+        channel's seed, scaled down. */
+    constexpr double silenceThreshold = 1.18e-23;
 
     /** The per-block settings of the sine shaper. */
     struct Shaper
@@ -41,7 +46,7 @@ namespace
 
     /** Shapes every value in place: the extra passes, then the blend of the value with the
         sine (or 1 - cosine) of its last pass. */
-    COPPERHAZE_VECTOR_CLONES
+    PLATFORM_VECTOR_CLONES
     void shapeValues (double* values, int count, int extraPasses, bool sineBlend, double t, double frac) noexcept
     {
         for (int pass = 0; pass < extraPasses; ++pass)
@@ -74,35 +79,6 @@ namespace
         }
     }
 
-    /** One channel's memories, held in locals while a block runs. */
-    struct ChannelMemory
-    {
-        uint32_t seed;
-        double tap1, tap2, tap3, accA, accB, lastSum, half, lowIn, lowShape;
-    };
-
-    ChannelMemory loadLeft (const ExtraHeatStageState& s) noexcept
-    {
-        return { s.seedL, s.tapL1, s.tapL2, s.tapL3, s.accA_L, s.accB_L, s.lastSumL, s.halfL, s.lowInL, s.lowShapeL };
-    }
-
-    ChannelMemory loadRight (const ExtraHeatStageState& s) noexcept
-    {
-        return { s.seedR, s.tapR1, s.tapR2, s.tapR3, s.accA_R, s.accB_R, s.lastSumR, s.halfR, s.lowInR, s.lowShapeR };
-    }
-
-    void storeLeft (ExtraHeatStageState& s, const ChannelMemory& m) noexcept
-    {
-        s.seedL = m.seed; s.tapL1 = m.tap1; s.tapL2 = m.tap2; s.tapL3 = m.tap3; s.accA_L = m.accA; s.accB_L = m.accB;
-        s.lastSumL = m.lastSum; s.halfL = m.half; s.lowInL = m.lowIn; s.lowShapeL = m.lowShape;
-    }
-
-    void storeRight (ExtraHeatStageState& s, const ChannelMemory& m) noexcept
-    {
-        s.seedR = m.seed; s.tapR1 = m.tap1; s.tapR2 = m.tap2; s.tapR3 = m.tap3; s.accA_R = m.accA; s.accB_R = m.accB;
-        s.lastSumR = m.lastSum; s.halfR = m.half; s.lowInR = m.lowIn; s.lowShapeR = m.lowShape;
-    }
-
     /** What the steps before and after the shaper hand each other, per channel. */
     struct ChunkBuffers
     {
@@ -113,10 +89,10 @@ namespace
 
     /** Input side of one sample: silence substitute, four-tap sum and the two one-poles.
         Returns the shaper inputs H (four-tap path) and U (input path). */
-    inline void prepareSample (ChannelMemory& m, ChunkBuffers& b, int i, double x, double h,
+    inline void prepareSample (Channel& m, ChunkBuffers& b, int i, double x, double h,
                                double& shapeH, double& shapeU) noexcept
     {
-        if (std::abs (x) < 1.18e-23)
+        if (std::abs (x) < silenceThreshold)
             x = (double) m.seed * 1.18e-17;
 
         m.seed = StageNoise::nextXorshift (m.seed);
@@ -137,9 +113,11 @@ namespace
     }
 
     /** Output side of one sample: the integrator pair, mix and dither B. */
-    inline double finishSample (ChannelMemory& m, const ChunkBuffers& b, int i, double shapedH, double shapedU,
-                                double trim, double wet) noexcept
+    inline double finishSample (Channel& m, const ChunkBuffers& b, int i, double shapedH, double shapedU) noexcept
     {
+        constexpr double trim = ExtraHeatStageState::outputTrim;
+        constexpr double wet = ExtraHeatStageState::wet;
+
         const double x = b.input[i];
 
         const double p = shapedH - b.fourTap[i];
@@ -153,16 +131,11 @@ namespace
         m.accB = m.accB * leak - q;
         const double ac = m.accA * leak;
 
+        // With the fixed trim and wet share this is the processed signal alone.
         const double y = ((ac + at + m.half) / 1.187 + x) * trim * wet + (1.0 - wet) * x;
         m.half = ac * 0.5;
 
         return StageNoise::addDitherB (y, b.ditherSeed[i]);
-    }
-
-    /** A value that is not a number counts as 0, anything outside 0..1 is pinned to it. */
-    float limitToUnit (float value) noexcept
-    {
-        return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
     }
 }
 
@@ -170,21 +143,25 @@ void ExtraHeatStageState::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
 
-    tapL1 = tapL2 = tapL3 = accA_L = accB_L = lastSumL = halfL = lowInL = lowShapeL = 0.0;
-    tapR1 = tapR2 = tapR3 = accA_R = accB_R = lastSumR = halfR = lowInR = lowShapeR = 0.0;
+    for (auto* channel : { &left, &right })
+    {
+        const auto seed = channel->seed;
+        *channel = {};
+        channel->seed = seed;
+    }
 
     // Only the construction seeds are this low, so only the first preparation re-seeds.
-    while (seedL < 16386)
-        seedL = 0u - (uint32_t) cmn::CrtRandom::next();
+    while (left.seed < 16386)
+        left.seed = 0u - (uint32_t) cmn::CrtRandom::next();
 
-    while (seedR < 16386)
-        seedR = 0u - (uint32_t) cmn::CrtRandom::next();
+    while (right.seed < 16386)
+        right.seed = 0u - (uint32_t) cmn::CrtRandom::next();
 }
 
-void processExtraHeatStage (ExtraHeatStageState& state, cmn::PluginProcessor::SmoothedFloat& extraHeat,
+void processExtraHeatStage (ExtraHeatStageState& state, cmn::SmoothedFloat& extraHeat,
                             const float* const* inputs, float* const* outputs, int numSamples) noexcept
 {
-    const float p = limitToUnit (extraHeat.getTargetValue() / 100.0f);
+    const float p = StageBlock::limitToUnit (extraHeat.getTargetValue() / 100.0f);
     state.amount.store (p * 0.6f + 0.2f);
     const float amount = state.amount.load();
 
@@ -193,19 +170,12 @@ void processExtraHeatStage (ExtraHeatStageState& state, cmn::PluginProcessor::Sm
 
     const Shaper shaper ((double) amount);
 
-    const double highPass = state.highPassAmount;
+    const double highPass = ExtraHeatStageState::highPassAmount;
     const double h = highPass * highPass * highPass / (state.sampleRate * (1.0 / 44100.0));
-    const double trim = state.outputTrim;
-    const double wet = state.wet;
 
-    // A one-channel buffer: the left input also feeds the right path, whose result is dropped.
-    const float* inL = inputs[0];
-    const float* inR = inputs[1] != nullptr ? inputs[1] : inputs[0];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
-
-    auto left = loadLeft (state);
-    auto right = loadRight (state);
+    const StageBlock::Channels io (inputs, outputs);
+    auto& left = state.left;
+    auto& right = state.right;
 
     ChunkBuffers bufferL, bufferR;
 
@@ -216,16 +186,14 @@ void processExtraHeatStage (ExtraHeatStageState& state, cmn::PluginProcessor::Sm
     double* hR = shaped + 2 * chunkSize;
     double* uR = shaped + 3 * chunkSize;
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    StageBlock::forEachChunk (numSamples, [&] (int start, int count)
     {
-        const int count = std::min (chunkSize, numSamples - start);
-
         // Both channels in one loop, so that their independent chains overlap. Both inputs
         // are read before anything is written: in and out may be the same channels.
         for (int i = 0; i < count; ++i)
         {
-            prepareSample (left, bufferL, i, inL[start + i], h, hL[i], uL[i]);
-            prepareSample (right, bufferR, i, inR[start + i], h, hR[i], uR[i]);
+            prepareSample (left, bufferL, i, io.inL[start + i], h, hL[i], uL[i]);
+            prepareSample (right, bufferR, i, io.inR[start + i], h, hR[i], uR[i]);
         }
 
         if (count == chunkSize)
@@ -240,16 +208,13 @@ void processExtraHeatStage (ExtraHeatStageState& state, cmn::PluginProcessor::Sm
 
         for (int i = 0; i < count; ++i)
         {
-            const double yL = finishSample (left, bufferL, i, hL[i], uL[i], trim, wet);
-            const double yR = finishSample (right, bufferR, i, hR[i], uR[i], trim, wet);
+            const double yL = finishSample (left, bufferL, i, hL[i], uL[i]);
+            const double yR = finishSample (right, bufferR, i, hR[i], uR[i]);
 
-            outL[start + i] = (float) (outGain * yL);
+            io.outL[start + i] = (float) (outGain * yL);
 
-            if (outR != nullptr)
-                outR[start + i] = (float) (outGain * yR);
+            if (io.outR != nullptr)
+                io.outR[start + i] = (float) (outGain * yR);
         }
-    }
-
-    storeLeft (state, left);
-    storeRight (state, right);
+    });
 }

@@ -23,17 +23,10 @@ struct FastSine
                   + z * 1.5401170373202594e-10))))));
     }
 
-    /** Any argument; the polynomial where it holds, the library elsewhere. */
+    /** Any argument; the polynomial where it holds, the library elsewhere. Only a slope term
+        in the warmth stage would need it, and its fixed slope drive of 0 leaves that out. */
     static inline double sin (double x) noexcept
     {
         return std::abs (x) <= 1.57079633 ? sinUpToHalfPi (x) : std::sin (x);
     }
 };
-
-/** Marks a function whose loops are worth compiling again for wider vector units: on x86-64
-    Linux the loader then picks the AVX-512, AVX2/FMA or baseline copy that the processor runs. */
-#if defined (__GNUC__) && defined (__x86_64__) && defined (__linux__)
- #define COPPERHAZE_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
- #define COPPERHAZE_VECTOR_CLONES
-#endif

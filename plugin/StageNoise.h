@@ -14,7 +14,7 @@ struct StageNoise
 {
     /** Seeds of the near-zero noise, shared by every instance in the process. They are only
         read and written on audio threads; relaxed atomics keep concurrent instances defined
-        without a lock (an interleaved update merely skips a step of the sequence). */
+        without a lock (an interleaved update merely repeats or skips part of the sequence). */
     static inline std::atomic<int32_t> driveSeedLeft { 0 };
     static inline std::atomic<int32_t> driveSeedRight { 0 };
     static inline std::atomic<int32_t> warmthSeedLeft { 0 };
@@ -34,6 +34,12 @@ struct StageNoise
         x = wrappingMultiply (x, x) % 17;
         return (double) x * 1e-8 * 1e-8;
     }
+
+    /** The values of count calls of nearZero, advancing the seed as they would; count is at
+        most a stage's chunk, far below the seed's period of 1700021. Silence makes the drive
+        and warmth stages draw the noise for every sample; one call per chunk lets the five
+        dependent remainders of neighbouring samples run side by side. */
+    static void fillNearZero (std::atomic<int32_t>& seed, double* values, int count) noexcept;
 
     /** Noise-shaped dither for the rounding to single precision: each call adds this
         sample's noise and subtracts the previous one, kept in previous. */

@@ -2,6 +2,7 @@ set(COPPERHAZE_PLUGIN_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/CopperhazeProcessor.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/DriveStage.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/ExtraHeatStage.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/StageNoise.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/WarmthStage.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginEntry.cpp")
 
@@ -10,5 +11,6 @@ set(COPPERHAZE_PLUGIN_SOURCES
 set_source_files_properties(
     "${CMAKE_CURRENT_LIST_DIR}/DriveStage.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/ExtraHeatStage.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/StageNoise.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/WarmthStage.cpp"
     PROPERTIES COMPILE_OPTIONS "$<$<OR:$<CXX_COMPILER_ID:GNU>,$<CXX_COMPILER_ID:Clang>>:-fno-trapping-math>")

@@ -9,6 +9,7 @@
 #include "cmn/core/DummyProcessor.h"
 #include "cmn/core/FlaggedAsyncUpdater.h"
 #include "cmn/core/LevelMeasurer.h"
+#include "cmn/core/SmoothedFloat.h"
 #include "cmn/spectrum/FftAnalyser.h"
 
 namespace cmn
@@ -24,7 +25,7 @@ class PluginProcessor : public juce::AudioProcessor,
                         public juce::Timer
 {
 public:
-    using SmoothedFloat = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using SmoothedFloat = cmn::SmoothedFloat;
 
     /** Change flag and smoothing of one parameter. The smoothing belongs to the audio thread;
         the message thread hands it new targets through pendingTarget. */

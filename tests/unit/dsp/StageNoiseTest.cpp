@@ -5,6 +5,7 @@
 #include "tests/common/CopperhazeReference.h"
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace ref = copperhaze::test::reference;
@@ -29,6 +30,44 @@ TEST (StageNoise, NearZeroNoiseFollowsTheWrappedSequenceThroughTheSeedsTurn)
     }
 
     EXPECT_GT (nonZero, 1700021);
+}
+
+TEST (StageNoise, NoiseForARunOfSilentSamplesEqualsOneDrawPerSample)
+{
+    // Runs of every length a chunk can hold, from seeds at and around the sequence's turn and
+    // from seeds the sequence itself never holds (negative, beyond the turn, the int extremes).
+    for (const int32_t start : { 0, 1, 5, 1699990, 1700020, 1700021, 1700022, -1, -5, -1700020, -1700021,
+                                 std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max() })
+    {
+        for (const int count : { 1, 2, 3, 7, 8, 9, 31, 63, 64 })
+        {
+            std::atomic<int32_t> seed { start };
+            int32_t expectedSeed = start;
+            double values[64];
+            StageNoise::fillNearZero (seed, values, count);
+
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (values[i], ref::nearZeroNoise (expectedSeed)) << "start " << start << ", sample " << i << " of " << count;
+
+            ASSERT_EQ (seed.load(), expectedSeed) << "start " << start << ", count " << count;
+        }
+    }
+
+    // Two full turns in runs of uneven length: every product that overflows 32 bits and every
+    // remainder that lands on a multiple.
+    std::atomic<int32_t> seed { 0 };
+    int32_t expectedSeed = 0;
+    double values[64];
+
+    for (int drawn = 0, run = 1; drawn < 2 * 1700021 + 100; drawn += run, run = run % 64 + 1)
+    {
+        StageNoise::fillNearZero (seed, values, run);
+
+        for (int i = 0; i < run; ++i)
+            ASSERT_EQ (values[i], ref::nearZeroNoise (expectedSeed)) << "value " << drawn + i;
+    }
+
+    EXPECT_EQ (seed.load(), expectedSeed);
 }
 
 TEST (StageNoise, FloatExponentAgreesWithFrexpForEveryKindOfFloat)

@@ -11,7 +11,7 @@
 
 using namespace copperhaze::test;
 namespace ref = copperhaze::test::reference;
-using Smoothed = cmn::PluginProcessor::SmoothedFloat;
+using Smoothed = cmn::SmoothedFloat;
 
 namespace
 {
@@ -29,7 +29,6 @@ namespace
     /** A parameter's smoothing: a constant value, or a ramp from start to target. */
     struct ParamCourse
     {
-        const char* name;
         float start, target;
         int rampLength;
 
@@ -42,11 +41,6 @@ namespace
             return s;
         }
     };
-
-    std::string courseName (const testing::TestParamInfo<ParamCourse>& info)
-    {
-        return info.param.name;
-    }
 
     /** Starts the product's and the reference's generator and seeds at the same values. */
     ref::Context makeMatchingContext()
@@ -107,49 +101,218 @@ namespace
 }
 
 //==============================================================================
-class DriveStageOutput : public testing::TestWithParam<ParamCourse>
+
+//==============================================================================
+namespace
+{
+    enum class Stage { drive, extraHeat, warmth };
+
+    /** A stage and the course of its parameter. Drive and Warmth follow the course sample by
+        sample through their smoothing; ExtraHeat reads its target once per block, and the
+        course's target takes over from the fourth block on, so a run also covers a change
+        between blocks. */
+    struct StageCase
+    {
+        const char* name;
+        Stage stage;
+        ParamCourse course;
+    };
+
+    std::string stageCaseName (const testing::TestParamInfo<StageCase>& info)
+    {
+        return info.param.name;
+    }
+}
+
+/** One stage run on the product and on the reference, side by side. */
+class StageOutput : public testing::TestWithParam<StageCase>
 {
 protected:
     std::pair<Outputs, Outputs> run (const TestSignal& signal, bool mono)
     {
         auto context = makeMatchingContext();
 
-        DriveStageState state;
-        state.prepare (48000.0);
-        ref::DriveState expectedState;
-        expectedState.sampleRate = 48000.0;
+        switch (GetParam().stage)
+        {
+            case Stage::drive:      return runDrive (signal, mono, context);
+            case Stage::extraHeat:  return runExtraHeat (signal, mono, context);
+            case Stage::warmth:     break;
+        }
 
-        auto smoothing = GetParam().makeSmoothing();
+        return runWarmth (signal, mono, context);
+    }
+
+    /** The memories both sides carry from block to block agree after a run, the right path's
+        too: it runs even when a one-channel buffer drops its results. */
+    void expectMemoriesMatch() const
+    {
+        switch (GetParam().stage)
+        {
+            case Stage::drive:
+                EXPECT_EQ (drive.useFirst, expectedDrive.useFirst);
+                EXPECT_NEAR (drive.left.dither, expectedDrive.ditherL, 1e-9);
+                EXPECT_NEAR (drive.right.dither, expectedDrive.ditherR, 1e-9);
+                break;
+
+            case Stage::extraHeat:
+                EXPECT_EQ (extraHeat.left.seed, expectedExtraHeat.left.seed);
+                EXPECT_EQ (extraHeat.right.seed, expectedExtraHeat.right.seed);
+                EXPECT_NEAR (extraHeat.left.accA, expectedExtraHeat.left.accA, 1e-9);
+                EXPECT_NEAR (extraHeat.right.accA, expectedExtraHeat.right.accA, 1e-9);
+                EXPECT_NEAR (extraHeat.left.half, expectedExtraHeat.left.half, 1e-9);
+                EXPECT_NEAR (extraHeat.right.half, expectedExtraHeat.right.half, 1e-9);
+                break;
+
+            case Stage::warmth:
+                EXPECT_EQ (warmth.left.previous, expectedWarmth.prevL);
+                EXPECT_EQ (warmth.right.previous, expectedWarmth.prevR);
+                EXPECT_NEAR (warmth.left.dither, expectedWarmth.ditherL, 1e-9);
+                EXPECT_NEAR (warmth.right.dither, expectedWarmth.ditherR, 1e-9);
+                break;
+        }
+    }
+
+    DriveStageState drive;
+    ref::DriveState expectedDrive;
+    ExtraHeatStageState extraHeat;
+    ref::ExtraHeatState expectedExtraHeat;
+    WarmthStageState warmth;
+    ref::WarmthState expectedWarmth;
+
+private:
+    std::pair<Outputs, Outputs> runDrive (const TestSignal& signal, bool mono, ref::Context& context)
+    {
+        drive.prepare (48000.0);
+        expectedDrive.sampleRate = 48000.0;
+
+        auto smoothing = GetParam().course.makeSmoothing();
         auto referenceSmoothing = smoothing;
         const ref::NextValue next = [&] { return referenceSmoothing.getNextValue(); };
 
         return runBoth (signal, mono,
-            [&] (int, const float* const* in, float* const* out, int n) { processDriveStage (state, smoothing, in, out, n); },
+            [&] (int, const float* const* in, float* const* out, int n) { processDriveStage (drive, smoothing, in, out, n); },
             [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n)
-                { ref::drive (expectedState, context, next, inL, inR, outL, outR, n); });
+                { ref::drive (expectedDrive, context, next, inL, inR, outL, outR, n); });
+    }
+
+    std::pair<Outputs, Outputs> runExtraHeat (const TestSignal& signal, bool mono, ref::Context& context)
+    {
+        extraHeat.prepare (48000.0);
+        expectedExtraHeat.sampleRate = 48000.0;
+        ref::seedExtraHeat (expectedExtraHeat, context.random);
+
+        EXPECT_EQ (extraHeat.left.seed, expectedExtraHeat.left.seed);
+        EXPECT_EQ (extraHeat.right.seed, expectedExtraHeat.right.seed);
+
+        Smoothed smoothing;
+        smoothing.reset (2400);
+        const auto course = GetParam().course;
+
+        auto targetFor = [course] (int blockIndex) { return blockIndex < 3 ? course.start : course.target; };
+
+        return runBoth (signal, mono,
+            [&] (int block, const float* const* in, float* const* out, int n)
+            {
+                smoothing.setTargetValue (targetFor (block));
+                processExtraHeatStage (extraHeat, smoothing, in, out, n);
+            },
+            [&] (int block, const float* inL, const float* inR, float* outL, float* outR, int n)
+                { ref::extraHeat (expectedExtraHeat, targetFor (block), inL, inR, outL, outR, n); });
+    }
+
+    std::pair<Outputs, Outputs> runWarmth (const TestSignal& signal, bool mono, ref::Context& context)
+    {
+        warmth.prepare();
+
+        auto smoothing = GetParam().course.makeSmoothing();
+        auto referenceSmoothing = smoothing;
+        const ref::NextValue next = [&] { return referenceSmoothing.getNextValue(); };
+
+        return runBoth (signal, mono,
+            [&] (int, const float* const* in, float* const* out, int n) { processWarmthStage (warmth, smoothing, in, out, n); },
+            [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n)
+                { ref::warmth (expectedWarmth, context, next, inL, inR, outL, outR, n); });
     }
 };
 
-TEST_P (DriveStageOutput, MatchesTheFormulasInStereo)
+TEST_P (StageOutput, MatchesTheFormulasInStereo)
 {
     expectMatch (run (TestSignal (totalLength()), false), false);
+    expectMemoriesMatch();
 }
 
-TEST_P (DriveStageOutput, MonoBufferProcessesTheLeftChannelOnly)
+TEST_P (StageOutput, MonoBufferProcessesTheLeftChannelOnlyAndStillRunsTheRightPath)
 {
     expectMatch (run (TestSignal (totalLength()), true), true);
+    expectMemoriesMatch();
 }
 
-INSTANTIATE_TEST_SUITE_P (Drive, DriveStageOutput,
-    testing::Values (ParamCourse { "Drive0", 0, 0, 1 },
-                     ParamCourse { "Drive13", 13, 13, 1 },
-                     ParamCourse { "Drive50", 50, 50, 1 },
-                     ParamCourse { "Drive77", 77, 77, 1 },
-                     ParamCourse { "Drive100", 100, 100, 1 },
-                     ParamCourse { "RampUp0To100", 0, 100, 2400 },
-                     ParamCourse { "RampDown100To20", 100, 20, 700 }),
-    courseName);
+TEST_P (StageOutput, QuietSignalsMatchRelativeToTheirLevel)
+{
+    // Far below full scale, where an error would hide under an absolute tolerance.
+    const auto result = run (TestSignal (totalLength(), 1e-3), false);
+    const auto& [actual, expected] = result;
+    EXPECT_TRUE (blocksMatch (actual.left, expected.left, 2e-6 * peakOf (expected.left.data(), expected.left.size())));
+}
 
+TEST_P (StageOutput, InputsAroundTheSilenceThresholdMatch)
+{
+    // Extra heat replaces samples below 1.18e-23 by its seed noise and passes those above as
+    // they are; drive and warmth take such tiny samples as they are.
+    const auto result = run (TestSignal (totalLength(), 1e-22), false);
+    const auto& [actual, expected] = result;
+    EXPECT_TRUE (blocksMatch (actual.left, expected.left, 1e-6 * peakOf (expected.left.data(), expected.left.size())));
+    EXPECT_TRUE (blocksMatch (actual.right, expected.right, 1e-6 * peakOf (expected.right.data(), expected.right.size())));
+}
+
+TEST_P (StageOutput, SilenceAfterSignalMatches)
+{
+    // Loud, then digital silence from inside a block on: the memories ring out and the silence
+    // substitutes take over, each from the sample where the silence starts.
+    TestSignal signal (totalLength());
+    const size_t silenceStart = 1500, quietTail = 2500;
+    std::fill (signal.left.begin() + (long) silenceStart, signal.left.end(), 0.0f);
+    std::fill (signal.right.begin() + (long) silenceStart, signal.right.end(), 0.0f);
+
+    const auto result = run (signal, false);
+    expectMatch (result, false);
+    expectMemoriesMatch();
+
+    // Once the ringing has died away, relative to the level of the very quiet signal left.
+    const auto& [actual, expected] = result;
+
+    for (const auto& [a, e] : { std::make_pair (&actual.left, &expected.left), std::make_pair (&actual.right, &expected.right) })
+    {
+        const size_t n = e->size() - quietTail;
+        const double peak = peakOf (e->data() + quietTail, n);
+        EXPECT_GT (peak, 0.0);
+        EXPECT_LT (peak, 1e-6);
+        EXPECT_TRUE (blocksMatch (a->data() + quietTail, e->data() + quietTail, n, 1e-6 * peak));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Stages, StageOutput,
+    testing::Values (StageCase { "Drive0", Stage::drive, { 0, 0, 1 } },
+                     StageCase { "Drive13", Stage::drive, { 13, 13, 1 } },
+                     StageCase { "Drive50", Stage::drive, { 50, 50, 1 } },
+                     StageCase { "Drive77", Stage::drive, { 77, 77, 1 } },
+                     StageCase { "Drive100", Stage::drive, { 100, 100, 1 } },
+                     StageCase { "DriveRampUp0To100", Stage::drive, { 0, 100, 2400 } },
+                     StageCase { "DriveRampDown100To20", Stage::drive, { 100, 20, 700 } },
+                     StageCase { "Heat0", Stage::extraHeat, { 0, 0, 1 } },
+                     StageCase { "Heat33", Stage::extraHeat, { 33, 33, 1 } },
+                     StageCase { "Heat50", Stage::extraHeat, { 50, 50, 1 } },
+                     StageCase { "Heat100", Stage::extraHeat, { 100, 100, 1 } },
+                     StageCase { "Heat0Then100", Stage::extraHeat, { 0, 100, 1 } },
+                     StageCase { "Heat100Then7", Stage::extraHeat, { 100, 7, 1 } },
+                     StageCase { "Warmth0", Stage::warmth, { 0, 0, 1 } },
+                     StageCase { "Warmth50", Stage::warmth, { 50, 50, 1 } },
+                     StageCase { "Warmth100", Stage::warmth, { 100, 100, 1 } },
+                     StageCase { "WarmthRampUp0To100", Stage::warmth, { 0, 100, 2400 } },
+                     StageCase { "WarmthRampDown100To0", Stage::warmth, { 100, 0, 1000 } }),
+    stageCaseName);
+
+//==============================================================================
 TEST (DriveStage, DriveZeroIsAClipperScaledByTheSinglePrecisionOnePointOneFive)
 {
     DriveStageState state;
@@ -174,88 +337,6 @@ TEST (DriveStage, DriveZeroIsAClipperScaledByTheSinglePrecisionOnePointOneFive)
 }
 
 //==============================================================================
-class ExtraHeatStageOutput : public testing::TestWithParam<ParamCourse>
-{
-protected:
-    /** ExtraHeat is read once per block as its target; the course's target takes over from the
-        fourth block on, so a run also covers a change between blocks. */
-    std::pair<Outputs, Outputs> run (const TestSignal& signal, bool mono, bool checkState = false)
-    {
-        auto context = makeMatchingContext();
-
-        ExtraHeatStageState state;
-        state.prepare (48000.0);
-        ref::ExtraHeatState expectedState;
-        expectedState.sampleRate = 48000.0;
-        ref::seedExtraHeat (expectedState, context.random);
-
-        EXPECT_EQ (state.seedL, expectedState.left.seed);
-        EXPECT_EQ (state.seedR, expectedState.right.seed);
-
-        Smoothed smoothing;
-        smoothing.reset (2400);
-        const auto course = GetParam();
-
-        auto targetFor = [course] (int blockIndex) { return blockIndex < 3 ? course.start : course.target; };
-
-        auto result = runBoth (signal, mono,
-            [&] (int block, const float* const* in, float* const* out, int n)
-            {
-                smoothing.setTargetValue (targetFor (block));
-                processExtraHeatStage (state, smoothing, in, out, n);
-            },
-            [&] (int block, const float* inL, const float* inR, float* outL, float* outR, int n)
-                { ref::extraHeat (expectedState, targetFor (block), inL, inR, outL, outR, n); });
-
-        if (checkState)
-        {
-            // The right path runs even without a right output, so its seed has moved on.
-            EXPECT_EQ (state.seedL, expectedState.left.seed);
-            EXPECT_EQ (state.seedR, expectedState.right.seed);
-            EXPECT_NEAR (state.accA_R, expectedState.right.accA, 1e-9);
-            EXPECT_NEAR (state.halfR, expectedState.right.half, 1e-9);
-        }
-
-        return result;
-    }
-};
-
-TEST_P (ExtraHeatStageOutput, MatchesTheFormulasInStereo)
-{
-    expectMatch (run (TestSignal (totalLength()), false), false);
-}
-
-TEST_P (ExtraHeatStageOutput, MonoBufferStillAdvancesTheRightPath)
-{
-    expectMatch (run (TestSignal (totalLength()), true, true), true);
-}
-
-TEST_P (ExtraHeatStageOutput, QuietSignalsMatchRelativeToTheirLevel)
-{
-    // Far below full scale, where an error would hide under an absolute tolerance.
-    const auto result = run (TestSignal (totalLength(), 1e-3), false);
-    const auto& [actual, expected] = result;
-    EXPECT_TRUE (blocksMatch (actual.left, expected.left, 2e-6 * peakOf (expected.left.data(), expected.left.size())));
-}
-
-TEST_P (ExtraHeatStageOutput, InputsAroundTheSilenceThresholdMatch)
-{
-    // Samples below 1.18e-23 are replaced by the seed noise, those above pass as they are.
-    const auto result = run (TestSignal (totalLength(), 1e-22), false);
-    const auto& [actual, expected] = result;
-    EXPECT_TRUE (blocksMatch (actual.left, expected.left, 1e-6 * peakOf (expected.left.data(), expected.left.size())));
-    EXPECT_TRUE (blocksMatch (actual.right, expected.right, 1e-6 * peakOf (expected.right.data(), expected.right.size())));
-}
-
-INSTANTIATE_TEST_SUITE_P (ExtraHeat, ExtraHeatStageOutput,
-    testing::Values (ParamCourse { "Heat0", 0, 0, 1 },
-                     ParamCourse { "Heat33", 33, 33, 1 },
-                     ParamCourse { "Heat50", 50, 50, 1 },
-                     ParamCourse { "Heat100", 100, 100, 1 },
-                     ParamCourse { "Heat0Then100", 0, 100, 1 },
-                     ParamCourse { "Heat100Then7", 100, 7, 1 }),
-    courseName);
-
 TEST (ExtraHeatStage, HeldInputSettlesAtTheClosedFormLevelTimesTheHeatGain)
 {
     // A held input x >= 1 gives F = H = U = x. From ExtraHeat 34 on (k > 1) the shaper maps it
@@ -294,13 +375,13 @@ TEST (ExtraHeatStage, FirstPreparationSeedsOnceAndLaterOnesOnlyClearTheMemories)
 {
     cmn::CrtRandom::seed (1);
     ExtraHeatStageState state;
-    ASSERT_EQ (state.seedL, 1u);
-    ASSERT_EQ (state.seedR, 1u);
+    ASSERT_EQ (state.left.seed, 1u);
+    ASSERT_EQ (state.right.seed, 1u);
     state.prepare (44100.0);
 
     // The classic sequence seeded with 1 starts 41, 18467: each seed is 2^32 - r.
-    EXPECT_EQ (state.seedL, 4294967296u - 41u);
-    EXPECT_EQ (state.seedR, 4294967296u - 18467u);
+    EXPECT_EQ (state.left.seed, 4294967296u - 41u);
+    EXPECT_EQ (state.right.seed, 4294967296u - 18467u);
 
     Smoothed heat;
     heat.setCurrentAndTargetValue (60.0f);
@@ -309,59 +390,18 @@ TEST (ExtraHeatStage, FirstPreparationSeedsOnceAndLaterOnesOnlyClearTheMemories)
     const float* in[2] = { io[0], io[1] };
     processExtraHeatStage (state, heat, in, io, 700);
 
-    const auto seedL = state.seedL, seedR = state.seedR;
+    const auto seedL = state.left.seed, seedR = state.right.seed;
     state.prepare (48000.0);
-    EXPECT_EQ (state.seedL, seedL);
-    EXPECT_EQ (state.seedR, seedR);
+    EXPECT_EQ (state.left.seed, seedL);
+    EXPECT_EQ (state.right.seed, seedR);
     EXPECT_EQ (state.sampleRate, 48000.0);
 
-    for (const double memory : { state.tapL1, state.tapL2, state.tapL3, state.accA_L, state.accB_L, state.lastSumL,
-                                 state.halfL, state.lowInL, state.lowShapeL, state.tapR1, state.tapR2, state.tapR3,
-                                 state.accA_R, state.accB_R, state.lastSumR, state.halfR, state.lowInR, state.lowShapeR })
-        EXPECT_EQ (memory, 0.0);
+    for (const auto* c : { &state.left, &state.right })
+        for (const double memory : { c->tap1, c->tap2, c->tap3, c->accA, c->accB, c->lastSum, c->half, c->lowIn, c->lowShape })
+            EXPECT_EQ (memory, 0.0);
 }
 
 //==============================================================================
-class WarmthStageOutput : public testing::TestWithParam<ParamCourse>
-{
-protected:
-    std::pair<Outputs, Outputs> run (const TestSignal& signal, bool mono)
-    {
-        auto context = makeMatchingContext();
-
-        WarmthStageState state;
-        state.prepare();
-        ref::WarmthState expectedState;
-
-        auto smoothing = GetParam().makeSmoothing();
-        auto referenceSmoothing = smoothing;
-        const ref::NextValue next = [&] { return referenceSmoothing.getNextValue(); };
-
-        return runBoth (signal, mono,
-            [&] (int, const float* const* in, float* const* out, int n) { processWarmthStage (state, smoothing, in, out, n); },
-            [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n)
-                { ref::warmth (expectedState, context, next, inL, inR, outL, outR, n); });
-    }
-};
-
-TEST_P (WarmthStageOutput, MatchesTheFormulasInStereo)
-{
-    expectMatch (run (TestSignal (totalLength()), false), false);
-}
-
-TEST_P (WarmthStageOutput, MonoBufferProcessesTheLeftChannelOnly)
-{
-    expectMatch (run (TestSignal (totalLength()), true), true);
-}
-
-INSTANTIATE_TEST_SUITE_P (Warmth, WarmthStageOutput,
-    testing::Values (ParamCourse { "Warmth0", 0, 0, 1 },
-                     ParamCourse { "Warmth50", 50, 50, 1 },
-                     ParamCourse { "Warmth100", 100, 100, 1 },
-                     ParamCourse { "RampUp0To100", 0, 100, 2400 },
-                     ParamCourse { "RampDown100To0", 100, 0, 1000 }),
-    courseName);
-
 TEST (WarmthStage, BendsThePositiveAndNegativeHalfWavesUnequally)
 {
     auto process = [] (float warmthValue, float x)
