@@ -147,8 +147,13 @@ void FftAnalyser<FloatType>::pushSamples (const juce::AudioBuffer<FloatType>& bl
     if (wantsLevel())
         pushLevel (block, numChannels);
 
-    if (wantsSpectrum())
-        writeSpectrum (block, numChannels, block.getNumSamples());
+    if (wantsSpectrum() && numChannels > 0 && block.getNumSamples() > 0)
+    {
+        if (writeSpectrum (block, numChannels, block.getNumSamples()))
+            samplesAccepted.fetch_add (block.getNumSamples(), std::memory_order_relaxed);
+        else
+            blocksDropped.fetch_add (1, std::memory_order_relaxed);
+    }
 }
 
 template <typename FloatType>
