@@ -44,6 +44,8 @@ public:
     /** Audio thread: never allocates and never waits. A block that does not fit is dropped. */
     void pushSamples (const juce::AudioBuffer<FloatType>& block, int numChannels);
 
+    /** Reader threads (display, processor accessors). Shares no lock with pushSamples; with
+        the analysis thread it shares spectrumLock only for a copy of the averaged bins. */
     void createSpectrumPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize,
                              float minFreq, float maxFreq, double minDb, double maxDb);
 
