@@ -122,10 +122,18 @@ public:
     juce::PropertiesFile* getConfigFile() const         { return configFile; }
     void setCurrentPresetUid (const juce::String& uid)  { const juce::ScopedLock sl (stateLock); currentPresetUid = uid; }
 
+    /** Readers (message and render thread) never share a lock with the audio thread: they take
+        a reference under analyserReaderLock and read the analyser outside it, so a slow reader
+        never costs the audio thread a block. The reference keeps the analyser alive when it is
+        replaced meanwhile; its thread is stopped by then, and the last reference frees it. */
+    std::shared_ptr<FftAnalyser<float>> getAnalyser (bool input);
     bool hasNewAnalyserData();
     float getAnalyserLevel (bool input);
     bool getAnalyserPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize, bool input);
     void pushAnalyserSamples (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output);
+
+    /** Blocks the audio thread left unanalysed because the analysers were being replaced. */
+    juce::int64 getNumAnalyserBlocksSkipped() const     { return analyserBlocksSkipped.load (std::memory_order_relaxed); }
 
     void addStateListener (StateListener* listener);
     void removeStateListener (StateListener* listener);
@@ -176,8 +184,12 @@ protected:
     int blockSize = 1024;
     juce::AudioBuffer<float> dryBuffer;
 
-    std::unique_ptr<FftAnalyser<float>> inputAnalyser, outputAnalyser;
+    // Replacing an analyser takes both locks. The audio thread only try-locks analyserLock and
+    // never holds a reference of its own, so it can never be the one that frees an analyser.
+    std::shared_ptr<FftAnalyser<float>> inputAnalyser, outputAnalyser;
     juce::CriticalSection analyserLock;
+    juce::CriticalSection analyserReaderLock;
+    std::atomic<juce::int64> analyserBlocksSkipped { 0 };
 
     SmoothedFloat bypassRamp;
 

@@ -2,39 +2,49 @@
 // by the audio thread and read by the display.
 #include "cmn/core/PluginProcessor.h"
 
+#include <utility>
+
 namespace cmn
 {
 
 void PluginProcessor::createAnalysers (bool keepExisting)
 {
     const int flags = getAnalyserFlags();
-    std::unique_ptr<FftAnalyser<float>> oldInput, oldOutput;
+    std::shared_ptr<FftAnalyser<float>> newInput, newOutput, oldInput, oldOutput;
 
     if (! keepExisting && flags != 0)
     {
-        // Built outside the lock: the audio thread only ever waits for the pointer swap.
-        std::unique_ptr<FftAnalyser<float>> newInput, newOutput;
-
+        // Built and prepared before anyone can reach them: the audio thread only ever misses
+        // the blocks that arrive during the pointer swap.
         if ((flags & FftAnalyser<float>::inputAnalyserFlag) != 0)
-            newInput = std::make_unique<FftAnalyser<float>> (flags, sampleRate);
+            newInput = std::make_shared<FftAnalyser<float>> (flags, sampleRate);
 
         if ((flags & FftAnalyser<float>::outputAnalyserFlag) != 0)
-            newOutput = std::make_unique<FftAnalyser<float>> (flags, sampleRate);
+            newOutput = std::make_shared<FftAnalyser<float>> (flags, sampleRate);
 
-        const juce::ScopedLock sl (analyserLock);
-
-        if (newInput != nullptr)  { oldInput = std::move (inputAnalyser);   inputAnalyser = std::move (newInput); }
-        if (newOutput != nullptr) { oldOutput = std::move (outputAnalyser); outputAnalyser = std::move (newOutput); }
-    }
-
-    {
-        const juce::ScopedLock sl (analyserLock);
-
-        for (auto* analyser : { inputAnalyser.get(), outputAnalyser.get() })
+        for (auto* analyser : { newInput.get(), newOutput.get() })
             if (analyser != nullptr)
                 analyser->prepare (sampleRate, blockSize);
     }
 
+    {
+        const juce::ScopedLock sl (analyserLock);
+
+        // The analysers kept are fed by the audio thread, so they are prepared under its lock.
+        if (newInput == nullptr && inputAnalyser != nullptr)
+            inputAnalyser->prepare (sampleRate, blockSize);
+
+        if (newOutput == nullptr && outputAnalyser != nullptr)
+            outputAnalyser->prepare (sampleRate, blockSize);
+
+        const juce::ScopedLock rl (analyserReaderLock);
+
+        if (newInput != nullptr)  oldInput = std::exchange (inputAnalyser, newInput);
+        if (newOutput != nullptr) oldOutput = std::exchange (outputAnalyser, newOutput);
+    }
+
+    // A reader may still hold an old analyser; with its thread stopped here, whoever lets go
+    // of it last (this thread or a reader, never the audio thread) only frees memory.
     for (auto* old : { oldInput.get(), oldOutput.get() })
         if (old != nullptr)
             old->stopThread (1000);
@@ -42,15 +52,16 @@ void PluginProcessor::createAnalysers (bool keepExisting)
 
 void PluginProcessor::deleteAnalysers()
 {
-    std::unique_ptr<FftAnalyser<float>> oldInput, oldOutput;
+    std::shared_ptr<FftAnalyser<float>> oldInput, oldOutput;
 
     {
         const juce::ScopedLock sl (analyserLock);
+        const juce::ScopedLock rl (analyserReaderLock);
         oldInput = std::move (inputAnalyser);
         oldOutput = std::move (outputAnalyser);
     }
 
-    // Nobody can reach them any more, so stopping the threads need not hold up the audio thread.
+    // Nobody new can reach them any more, so stopping the threads need not hold up the audio thread.
     for (auto* old : { oldInput.get(), oldOutput.get() })
         if (old != nullptr)
             old->stopThread (1000);
@@ -58,12 +69,15 @@ void PluginProcessor::deleteAnalysers()
 
 void PluginProcessor::pushAnalyserSamples (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output)
 {
-    // The audio thread never waits for the message thread here: when an analyser is being
-    // replaced, this block simply is not analysed.
+    // Only creating, preparing and deleting analysers take this lock, never a reader. Rather
+    // than wait while that happens, this block is left unanalysed.
     const juce::ScopedTryLock sl (analyserLock);
 
     if (! sl.isLocked())
+    {
+        analyserBlocksSkipped.fetch_add (1, std::memory_order_relaxed);
         return;
+    }
 
     if (inputAnalyser != nullptr)
         inputAnalyser->pushSamples (input, input.getNumChannels());
@@ -72,20 +86,24 @@ void PluginProcessor::pushAnalyserSamples (const juce::AudioBuffer<float>& input
         outputAnalyser->pushSamples (output, output.getNumChannels());
 }
 
+std::shared_ptr<FftAnalyser<float>> PluginProcessor::getAnalyser (bool input)
+{
+    const juce::ScopedLock rl (analyserReaderLock);
+    return input ? inputAnalyser : outputAnalyser;
+}
+
 bool PluginProcessor::hasNewAnalyserData()
 {
-    const juce::ScopedLock sl (analyserLock);
-
-    if (inputAnalyser != nullptr && inputAnalyser->newDataFlag.exchange (false))
+    if (auto analyser = getAnalyser (true); analyser != nullptr && analyser->newDataFlag.exchange (false))
         return true;
 
-    return outputAnalyser != nullptr && outputAnalyser->newDataFlag.exchange (false);
+    auto analyser = getAnalyser (false);
+    return analyser != nullptr && analyser->newDataFlag.exchange (false);
 }
 
 float PluginProcessor::getAnalyserLevel (bool input)
 {
-    const juce::ScopedLock sl (analyserLock);
-    auto* analyser = input ? inputAnalyser.get() : outputAnalyser.get();
+    const auto analyser = getAnalyser (input);
 
     if (analyser != nullptr
         && (analyser->analysisFlags & (FftAnalyser<float>::levelRmsFlag | FftAnalyser<float>::levelPeakFlag)) != 0)
@@ -96,17 +114,11 @@ float PluginProcessor::getAnalyserLevel (bool input)
 
 bool PluginProcessor::getAnalyserPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize, bool input)
 {
-    // Called from the render thread: rather than wait while an analyser is replaced, skip
-    // this frame and keep the last curve.
-    const juce::ScopedTryLock sl (analyserLock);
-
-    if (! sl.isLocked())
-        return false;
-
     path.clear();
-    auto* analyser = input ? inputAnalyser.get() : outputAnalyser.get();
 
-    if (analyser != nullptr && ! gridFrequencies.empty())
+    // The curve is built outside every processor lock, from a reference that keeps the
+    // analyser alive even if it is replaced meanwhile.
+    if (const auto analyser = getAnalyser (input); analyser != nullptr && ! gridFrequencies.empty())
         analyser->createSpectrumPath (path, bounds, cornerSize, gridFrequencies.front(),
                                       gridFrequencies.back(), -96.0, 12.0);
 

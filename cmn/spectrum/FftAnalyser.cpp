@@ -2,7 +2,9 @@
 
 #include "cmn/spectrum/PathCornerRounding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace cmn
 {
@@ -147,8 +149,13 @@ void FftAnalyser<FloatType>::pushSamples (const juce::AudioBuffer<FloatType>& bl
     if (wantsLevel())
         pushLevel (block, numChannels);
 
-    if (wantsSpectrum())
-        writeSpectrum (block, numChannels, block.getNumSamples());
+    if (wantsSpectrum() && numChannels > 0 && block.getNumSamples() > 0)
+    {
+        if (writeSpectrum (block, numChannels, block.getNumSamples()))
+            samplesAccepted.fetch_add (block.getNumSamples(), std::memory_order_relaxed);
+        else
+            blocksDropped.fetch_add (1, std::memory_order_relaxed);
+    }
 }
 
 template <typename FloatType>
@@ -354,54 +361,59 @@ void FftAnalyser<FloatType>::createSpectrumPath (juce::Path& path, juce::Rectang
     if (! wantsSpectrum())
         return;
 
-    int numPoints = 0;
+    // Only a copy of the averaged bins is taken under the lock, so a reader holds up the
+    // analysis thread (and a prepare) for a short copy, not for the whole curve build.
+    const int numBins = fftSize / 2 + 1;
+    std::vector<float> average ((size_t) numBins);
+    float rate = 0.0f;
 
     {
         const juce::ScopedLock sl (spectrumLock);
+        rate = sampleRate;
+        std::copy_n (spectrumAverage.getAverage(), numBins, average.begin());
+    }
 
-        path.clear();
-        path.preallocateSpace (3 * fftSize + 12);
-        path.startNewSubPath (bounds.getX(), bounds.getBottom());
-        numPoints = 1;
+    path.clear();
+    path.preallocateSpace (3 * fftSize + 12);
+    path.startNewSubPath (bounds.getX(), bounds.getBottom());
+    int numPoints = 1;
 
-        if (! (minFreq > 0.0f && maxFreq > minFreq && maxDb > minDb))
-            return;
+    if (! (minFreq > 0.0f && maxFreq > minFreq && maxDb > minDb))
+        return;
 
-        const float* average = spectrumAverage.getAverage();
-        const double logRange = std::log ((double) maxFreq / (double) minFreq);
-        const double top = bounds.getY(), bottom = bounds.getBottom();
-        int lastX = -1;
+    const double logRange = std::log ((double) maxFreq / (double) minFreq);
+    const double top = bounds.getY(), bottom = bounds.getBottom();
+    int lastX = -1;
 
-        for (int k = 0; k <= fftSize / 2; ++k)
+    for (int k = 0; k <= fftSize / 2; ++k)
+    {
+        const float f = (float) k * rate / (float) fftSize;
+
+        if (f < minFreq)
+            continue;
+
+        if (f > maxFreq)
+            break;
+
+        const double t = f > 0.01f ? std::log ((double) f / (double) minFreq) / logRange : 0.0;
+        const int x = (int) std::nearbyint ((double) bounds.getWidth() * t);
+
+        if (x <= lastX)
+            continue;
+
+        const float v = average[(size_t) k];
+        const double db = v > 0.0f ? juce::jmax (20.0 * std::log10 ((double) v), minDb) : minDb;
+        const auto y = (float) (bottom + (db - minDb) * (top - bottom) / (maxDb - minDb));
+
+        if (lastX < 0)
         {
-            const float f = (float) k * sampleRate / (float) fftSize;
-
-            if (f < minFreq)
-                continue;
-
-            if (f > maxFreq)
-                break;
-
-            const double t = f > 0.01f ? std::log ((double) f / (double) minFreq) / logRange : 0.0;
-            const int x = (int) std::nearbyint ((double) bounds.getWidth() * t);
-
-            if (x <= lastX)
-                continue;
-
-            const float v = average[k];
-            const double db = v > 0.0f ? juce::jmax (20.0 * std::log10 ((double) v), minDb) : minDb;
-            const auto y = (float) (bottom + (db - minDb) * (top - bottom) / (maxDb - minDb));
-
-            if (lastX < 0)
-            {
-                path.lineTo (bounds.getX(), y);
-                ++numPoints;
-            }
-
-            path.lineTo (bounds.getX() + (float) x, y);
+            path.lineTo (bounds.getX(), y);
             ++numPoints;
-            lastX = x;
         }
+
+        path.lineTo (bounds.getX() + (float) x, y);
+        ++numPoints;
+        lastX = x;
     }
 
     if (cornerSize >= 1.0f)

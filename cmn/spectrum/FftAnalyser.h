@@ -44,6 +44,8 @@ public:
     /** Audio thread: never allocates and never waits. A block that does not fit is dropped. */
     void pushSamples (const juce::AudioBuffer<FloatType>& block, int numChannels);
 
+    /** Reader threads (display, processor accessors). Shares no lock with pushSamples; with
+        the analysis thread it shares spectrumLock only for a copy of the averaged bins. */
     void createSpectrumPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize,
                              float minFreq, float maxFreq, double minDb, double maxDb);
 
@@ -52,6 +54,12 @@ public:
     int getFftSize() const noexcept         { return fftSize; }
     int getUpdatePeriodMs() const noexcept  { return updatePeriodMs; }
     int getFifoSize() const noexcept        { return spectrumFifo.getTotalSize(); }
+    int getNumSamplesWaiting() const noexcept  { return spectrumFifo.getNumReady(); }
+
+    /** Audio samples the spectrum FIFO has taken from pushSamples, and the blocks it had to drop
+        (FIFO full, or the analysis thread writing its silence fill at that moment). */
+    juce::int64 getNumSamplesAccepted() const noexcept  { return samplesAccepted.load (std::memory_order_relaxed); }
+    juce::int64 getNumBlocksDropped() const noexcept    { return blocksDropped.load (std::memory_order_relaxed); }
 
     const int analysisFlags;
     std::atomic<bool> newDataFlag { false };
@@ -106,6 +114,7 @@ private:
     // its write (the audio thread drops its block, the analysis thread tries again later),
     // so the audio thread never blocks on the analysis thread.
     std::atomic<bool> spectrumWriterActive { false };
+    std::atomic<juce::int64> samplesAccepted { 0 }, blocksDropped { 0 };
     ExitWaker exitWaker { dataEvent };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FftAnalyser)
