@@ -2,6 +2,8 @@
 // hostile PNG bytes, which must give no strip and no read outside the bytes given.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "cmn/ui/BinResManager.h"
 #include "cmn/ui/ControlImageStrip.h"
 #include "cmn/ui/PngFrameSize.h"
