@@ -45,6 +45,9 @@ ParamRotaryKnob::ParamRotaryKnob (PluginProcessor& p, juce::RangedAudioParameter
       paramID (parameter.getParameterID()),
       range (plainRangeOf (parameter))
 {
+    // The knob paints nothing itself (its slider does), so it never claims to be opaque.
+    setOpaque (false);
+
     slider = std::make_unique<KnobSlider> (*this, textBoxPositionFor (imageStrip.get()));
     slider->setNormalisableRange (range);
 

@@ -216,8 +216,13 @@ TEST (RotaryKnob, textBoxSitsBelowOrBeside)
     EXPECT_EQ (plain->getSlider().getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_EQ (findTextBox (*plain), nullptr);
     EXPECT_EQ (plain->getCurrentFrame(), -1);
-    EXPECT_TRUE (plain->isOpaque());
+
+    // It paints nothing of its own, so it is never opaque, with or without a strip.
+    EXPECT_FALSE (plain->isOpaque());
     EXPECT_FALSE (knob->isOpaque());
+    window.colour = juce::Colour (0xff336699);
+    window.repaint();
+    EXPECT_EQ (snapshot (window).getPixelAt (252, 12), window.colour);
 }
 
 //==============================================================================
@@ -489,6 +494,8 @@ TEST (RotaryKnob, valueBubbleOfAKnobWithoutTextBox)
     window.dragTo (at.translated (0, -25));
     EXPECT_EQ (cmn::ParamRotaryKnob::getCurrentPopup(), bubble);
     EXPECT_EQ (bubble->label.getText(), "60");
+    EXPECT_TRUE (bubble->getBounds().getBottom() <= knob->getY() + 1) << bubble->getBounds().toString();
+    saveScreenshot (window, "copperhaze_knob_bubble.png");
 
     // Another knob's value changing leaves the bubble where it is.
     processor.setValue ("drive", 75.0f);
@@ -518,4 +525,70 @@ TEST (RotaryKnob, valueBubbleOfAKnobWithoutTextBox)
     EXPECT_EQ (cmn::ParamRotaryKnob::getCurrentPopup(), nullptr);
     window.release (at);
     dispatchPendingMessages();
+}
+
+TEST (RotaryKnob, valueTypedIntoTheBubbleSetsTheParameter)
+{
+    KnobTestProcessor processor;
+    ControlWindow window;
+    auto knob = makeKnob (processor, window, "warmth", nullptr, { 40, 120, 60, 60 });
+
+    knob->showPopup();
+    auto* bubble = cmn::ParamRotaryKnob::getCurrentPopup();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_EQ (bubble->label.getText(), "50");
+
+    // A release on the bubble opens the editor and holds the bubble; closing it starts the timer.
+    bubble->startTimer (10000);
+    const auto now = juce::Time::getCurrentTime();
+    bubble->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                       juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                       juce::MouseInputSource::defaultTiltY, bubble, bubble, now, {}, now, 1, false));
+    EXPECT_FALSE (bubble->isTimerRunning());
+    ASSERT_NE (bubble->label.getCurrentTextEditor(), nullptr);
+
+    bubble->label.getCurrentTextEditor()->setText ("17", false);
+    bubble->label.hideEditor (false);
+    EXPECT_TRUE (bubble->isTimerRunning());
+    EXPECT_TRUE (pumpUntil ([&] { return processor.value ("warmth") == 17.0f; }, 2000));
+
+    knob->popupHideDelayMs = 10;
+    bubble->startTimer (10);
+    EXPECT_TRUE (pumpUntil ([] { return cmn::ParamRotaryKnob::getCurrentPopup() == nullptr; }, 2000));
+}
+
+//==============================================================================
+TEST (ParamControlBase, drawsItsFrameOrShowsBlue)
+{
+    KnobTestProcessor processor;
+    const auto blue = juce::Colour (0xff0000ff);
+
+    // No strip: opaque and blue.
+    cmn::ParamControlBase bare (processor, nullptr);
+    bare.setSize (20, 20);
+    EXPECT_TRUE (bare.isOpaque());
+    EXPECT_EQ (snapshot (bare).getPixelAt (10, 10), blue);
+
+    // With a strip: not opaque; blue until a frame is chosen, then that frame.
+    cmn::ParamControlBase control (processor, std::make_unique<cmn::ControlImageStrip> (knobStripId));
+    control.setSize (64, 64);
+    EXPECT_FALSE (control.isOpaque());
+    EXPECT_EQ (snapshot (control).getPixelAt (32, 32), blue);
+
+    control.frameIndex = 90;
+    juce::Image expected (juce::Image::ARGB, 64, 64, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (expected);
+        g.setColour (juce::Colours::black);
+        control.getImageStrip()->drawFrame (g, 90, { 0.0f, 0.0f, 64.0f, 64.0f });
+    }
+    EXPECT_EQ (differingPixels (snapshot (control), expected, 64), 0);
+
+    // A strip whose picture did not decode: blue, whatever the frame.
+    cmn::ParamControlBase broken (processor, std::make_unique<cmn::ControlImageStrip> (64012));   // an SVG icon
+    broken.setSize (20, 20);
+    broken.frameIndex = 3;
+    EXPECT_FALSE (broken.getImageStrip()->hasImage());
+    EXPECT_EQ (snapshot (broken).getPixelAt (10, 10), blue);
 }
