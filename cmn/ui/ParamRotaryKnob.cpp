@@ -377,18 +377,24 @@ ParamRotaryKnob::PopupDisplayComponent::PopupDisplayComponent (ParamRotaryKnob& 
 
     label.onEditorHide = [this] { startTimer (owner.popupHideDelayMs); };
 
+    // The bubble lets its label take the clicks; the label's release still reaches mouseUp, so
+    // that a click on the value opens its editor.
+    label.addMouseListener (this, false);
     addAndMakeVisible (label);
 }
 
 ParamRotaryKnob::PopupDisplayComponent::~PopupDisplayComponent()
 {
+    label.removeMouseListener (this);
     setLookAndFeel (nullptr);
 }
 
 void ParamRotaryKnob::PopupDisplayComponent::mouseUp (const juce::MouseEvent&)
 {
     stopTimer();
-    label.showEditor();
+
+    if (! label.isBeingEdited())
+        label.showEditor();
 }
 
 void ParamRotaryKnob::PopupDisplayComponent::resized()

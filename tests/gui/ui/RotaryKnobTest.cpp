@@ -533,23 +533,25 @@ TEST (RotaryKnob, valueTypedIntoTheBubbleSetsTheParameter)
     ControlWindow window;
     auto knob = makeKnob (processor, window, "warmth", nullptr, { 40, 120, 60, 60 });
 
-    knob->showPopup();
+    // A click on the knob leaves the bubble up for a while; a click on the bubble opens its editor
+    // and keeps it up until the editor closes.
+    window.click (window.at (*knob, { 30, 30 }));
     auto* bubble = cmn::ParamRotaryKnob::getCurrentPopup();
     ASSERT_NE (bubble, nullptr);
     EXPECT_EQ (bubble->label.getText(), "50");
+    EXPECT_TRUE (bubble->isTimerRunning());
 
-    // A release on the bubble opens the editor and holds the bubble; closing it starts the timer.
-    bubble->startTimer (10000);
-    const auto now = juce::Time::getCurrentTime();
-    bubble->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
-                                       juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                       juce::MouseInputSource::defaultTiltY, bubble, bubble, now, {}, now, 1, false));
+    window.click (window.at (bubble->label, bubble->label.getLocalBounds().getCentre()));
     EXPECT_FALSE (bubble->isTimerRunning());
-    ASSERT_NE (bubble->label.getCurrentTextEditor(), nullptr);
+    auto* editor = bubble->label.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getFont().getHeight(), bubble->font.getHeight());
 
-    bubble->label.getCurrentTextEditor()->setText ("17", false);
-    bubble->label.hideEditor (false);
+    editor->selectAll();
+    window.type ("17");
+    window.key (juce::KeyPress (juce::KeyPress::returnKey));
+    dispatchPendingMessages();   // the editor hands its return key on as a posted message
+    EXPECT_EQ (bubble->label.getCurrentTextEditor(), nullptr);
     EXPECT_TRUE (bubble->isTimerRunning());
     EXPECT_TRUE (pumpUntil ([&] { return processor.value ("warmth") == 17.0f; }, 2000));
 
