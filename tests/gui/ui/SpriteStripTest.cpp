@@ -281,7 +281,8 @@ TEST (SpriteSheet, hostileBytesGiveNoStrip)
     const auto small = makeStripPng (3, 8, 6, true, { tEXtChunk ("frame_w=8"), tEXtChunk ("frame_h=6") });
 
     std::vector<std::pair<juce::String, juce::MemoryBlock>> cases;
-    for (size_t cut : { (size_t) 0, (size_t) 4, (size_t) 8, (size_t) 40, (size_t) 79, (size_t) 200, (size_t) 5000 })
+    for (size_t cut : { (size_t) 0, (size_t) 4, (size_t) 8, (size_t) 40, (size_t) 79, (size_t) 200, (size_t) 5000,
+                        knob.getSize() - 13, knob.getSize() - 1 })
         cases.push_back ({ "strip cut at " + juce::String ((int) cut), juce::MemoryBlock (knob.getData(), cut) });
 
     auto bogus = small;
@@ -295,23 +296,22 @@ TEST (SpriteSheet, hostileBytesGiveNoStrip)
         GuardedBytes guarded (bytes.getData(), bytes.getSize());
         const cmn::SpriteSheet sheet (++id, guarded.data(), guarded.size());
 
-        // A cut strip may still decode partly; whatever comes out is a usable strip or none.
-        if (sheet.getImage().isValid())
-        {
-            EXPECT_GT (sheet.getFrameWidth(), 0) << what;
-            EXPECT_LE (sheet.getFrameWidth(), sheet.getImage().getWidth()) << what;
-            EXPECT_LE (sheet.getFrameHeight(), sheet.getImage().getHeight()) << what;
-        }
-        else
-        {
-            EXPECT_FALSE (cmn::SpriteSheet::isCached (id)) << what;
-            EXPECT_EQ (sheet.getNumFrames(), 0) << what;
+        // A cut or broken PNG decodes to nothing (the loader stops at the first error or short
+        // read): nothing cached, no frames, a strip without image that draws nothing.
+        EXPECT_FALSE (sheet.getImage().isValid()) << what;
+        EXPECT_FALSE (cmn::SpriteSheet::isCached (id)) << what;
+        EXPECT_EQ (sheet.getNumFrames(), 0) << what;
 
-            cmn::ControlImageStrip strip (sheet, {}, {});
-            EXPECT_FALSE (strip.hasImage()) << what;
-            EXPECT_TRUE (isEmpty (drawn (strip, 0, { 0, 0, 8, 8 }, 8, 8))) << what;
-        }
+        cmn::ControlImageStrip strip (sheet, {}, {});
+        EXPECT_FALSE (strip.hasImage()) << what;
+        EXPECT_EQ (strip.getFrameForProportion (0.5), -1) << what;
+        EXPECT_TRUE (isEmpty (drawn (strip, 0, { 0, 0, 8, 8 }, 8, 8))) << what;
     }
+
+    // The whole strip through the same guard decodes as it should.
+    GuardedBytes whole (knob.getData(), knob.getSize());
+    const cmn::SpriteSheet complete (92999, whole.data(), whole.size());
+    EXPECT_EQ (complete.getNumFrames(), 127);
 
     // Bytes that are no image at all: nothing cached, nothing counted.
     const cmn::SpriteSheet none (93000, "not a png", 9);
