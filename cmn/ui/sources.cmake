@@ -1,6 +1,8 @@
 set(COPPERHAZE_CMN_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BinResManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BinResManager.h
+    ${CMAKE_CURRENT_LIST_DIR}/ControlImageStrip.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlImageStrip.h
     ${CMAKE_CURRENT_LIST_DIR}/DismissButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DismissButton.h
     ${CMAKE_CURRENT_LIST_DIR}/FullClientDialog.cpp
@@ -10,9 +12,17 @@ set(COPPERHAZE_CMN_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/IDraggableComponent.h
     ${CMAKE_CURRENT_LIST_DIR}/ImageUtils.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImageUtils.h
+    ${CMAKE_CURRENT_LIST_DIR}/ParamControlBase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParamControlBase.h
+    ${CMAKE_CURRENT_LIST_DIR}/ParamRotaryKnob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParamRotaryKnob.h
     ${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.h
-    ${CMAKE_CURRENT_LIST_DIR}/PluginProcessorDialogs.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/PluginProcessorDialogs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PngFrameSize.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PngFrameSize.h
+    ${CMAKE_CURRENT_LIST_DIR}/SpriteSheet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpriteSheet.h)
 
 # The image resampler is Debian's stb_image_resize (libstb-dev). Only its own folder goes on
 # the include path, so a cross build does not pick up the host's other headers.
