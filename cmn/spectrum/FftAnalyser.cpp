@@ -335,10 +335,12 @@ void FftAnalyser<FloatType>::analyseFrame()
             if ((analysisFlags & peakHoldFlag) != 0)
                 juce::FloatVectorOperations::max (peakHold.getWritePointer (0), peakHold.getReadPointer (0),
                                                   spectrumAverage.getAverage(), fftSize);
-        }
 
-        if (analysisFlags != 0)
-            newDataFlag.exchange (true);
+            // Raised before the lock is let go: a reader that sees the new spectrum also sees
+            // the flag, and a flag taken always has its spectrum ready.
+            if (analysisFlags != 0)
+                newDataFlag.exchange (true);
+        }
     }
 
     lastFrameTimeMs = nowMs();
