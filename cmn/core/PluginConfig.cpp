@@ -31,10 +31,10 @@ juce::PropertiesFile* openUserConfigFile (juce::ApplicationProperties& propertie
     auto* user = properties.getUserSettings();
     const auto* common = properties.getCommonSettings (false);
 
-    // Where the system has no all-users folder of its own (Linux, with the maker folder given
-    // as an absolute path), JUCE opens the user's own file a second time as the fallback. That
-    // copy is never updated, so a value removed from the user's file would still be answered
-    // from it: such a fallback is none.
+    // Where the system has no all-users folder of its own (Linux, where the maker folder is an
+    // absolute path), JUCE opens the user's own file a second time as the fallback. That copy
+    // is never updated, so a value removed from the user's file would still be answered from
+    // it: the user's file gets no fallback there. The copy is never changed, so never saved.
     if (user != nullptr && common != nullptr && common->getFile() == user->getFile())
         user->setFallbackPropertySet (nullptr);
 
