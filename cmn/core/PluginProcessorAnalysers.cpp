@@ -47,7 +47,7 @@ void PluginProcessor::createAnalysers (bool keepExisting)
     // of it last (this thread or a reader, never the audio thread) only frees memory.
     for (auto* old : { oldInput.get(), oldOutput.get() })
         if (old != nullptr)
-            old->stopThread (1000);
+            old->stopAnalysisThread();
 }
 
 void PluginProcessor::deleteAnalysers()
@@ -64,7 +64,7 @@ void PluginProcessor::deleteAnalysers()
     // Nobody new can reach them any more, so stopping the threads need not hold up the audio thread.
     for (auto* old : { oldInput.get(), oldOutput.get() })
         if (old != nullptr)
-            old->stopThread (1000);
+            old->stopAnalysisThread();
 }
 
 void PluginProcessor::pushAnalyserSamples (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output)

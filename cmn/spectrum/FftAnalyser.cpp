@@ -93,7 +93,10 @@ template <typename FloatType>
 void FftAnalyser<FloatType>::stopAnalysisThread()
 {
     // The exit waker signals dataEvent, so the loop ends at once instead of after its wait.
-    stopThread (1000);
+    // No time limit: the loop checks for exit after every frame and never blocks for long, but
+    // a starved thread on a loaded machine can miss a second, and JUCE would then kill it by
+    // force, leaving its locks held.
+    stopThread (-1);
 }
 
 //==============================================================================

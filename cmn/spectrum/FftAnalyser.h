@@ -41,6 +41,9 @@ public:
         the spectrum is wanted. Not to be called concurrently with pushSamples. */
     void prepare (double sampleRate, int blockSize);
 
+    /** Stops the analysis thread, waiting for it to end; prepare starts it again. */
+    void stopAnalysisThread();
+
     /** Audio thread: never allocates and never waits. A block that does not fit is dropped. */
     void pushSamples (const juce::AudioBuffer<FloatType>& block, int numChannels);
 
@@ -80,7 +83,6 @@ private:
     static juce::int64 nowMs();
     static int fifoSizeFor (double rate, int blockSize, int fftSize);
 
-    void stopAnalysisThread();
     void pushLevel (const juce::AudioBuffer<FloatType>& block, int numChannels);
     float measureLevelBlock (int numChannels) const;
     bool writeSpectrum (const juce::AudioBuffer<FloatType>& block, int numChannels, int numSamples);
