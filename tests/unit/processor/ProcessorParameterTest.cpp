@@ -350,7 +350,7 @@ TEST (ProcessorConstruction, ShowDialogInEditorWithoutAnEditorReturnsFalse)
     ASSERT_EQ (processor.getActiveEditor(), nullptr);
 
     auto content = std::make_unique<juce::Component>();
-    EXPECT_FALSE (processor.showDialogInEditor ("Title", content.get(), true, false));
+    EXPECT_FALSE (processor.showDialogInEditor ("Title", content.get(), cmn::FullClientDialogOptions::forMessageBox()));
 }
 
 TEST (ProcessorBuses, AcceptsMonoAndStereoWithEqualInputAndOutputOnly)
