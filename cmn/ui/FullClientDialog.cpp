@@ -462,7 +462,8 @@ void FullClientDialog::MessageBox::layoutForParent()
 {
     // Laid out before it had a parent, the box took the display's size as its limit; once it
     // is over an editor (the dialog covers it exactly), the editor's size is the limit.
-    if (auto* p = getParentComponent(); p != nullptr && ! p->getLocalBounds().isEmpty())
+    if (auto* p = getParentComponent(); p != nullptr && ! p->getLocalBounds().isEmpty()
+                                        && juce::Point<int> (p->getWidth(), p->getHeight()) != laidOutForParentSize)
         layout (false);
 }
 
@@ -539,6 +540,7 @@ void FullClientDialog::MessageBox::layout (bool onlyGrow)
                                 (int) std::ceil (messageFont.getStringWidthFloat (text)));
     const int sw = (int) std::sqrt ((double) wid * messageFont.getHeight());
     const int parentWidth = getParentWidth(), parentHeight = getParentHeight();
+    laidOutForParentSize = { parentWidth, parentHeight };
     const int maxWidth = (int) (0.7 * parentWidth);
     const bool hasIcon = iconType != juce::MessageBoxIconType::NoIcon;
     const int textMargin = hasIcon ? 120 : 40;

@@ -79,10 +79,10 @@ public:
     juce::Rectangle<int> getTitleTextBounds() const;
     DismissButton* getDismissButton() const noexcept           { return dismissButton.get(); }
     const Options& getOptions() const noexcept                 { return options; }
+    int getTitleBarHeight() const noexcept                     { return titleBarHeight; }
 
     /** Shown and modal, with no close asked for. */
     bool isOpen() const;
-    int getTitleBarHeight() const noexcept                     { return titleBarHeight; }
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
@@ -194,6 +194,7 @@ private:
     juce::OwnedArray<juce::TextButton> buttons;
     juce::MessageBoxIconType iconType = juce::MessageBoxIconType::NoIcon;
     juce::Array<juce::Component*> extraComponents;
+    juce::Point<int> laidOutForParentSize;
     std::unique_ptr<juce::ModalComponentManager::Callback> resultCallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageBox)
