@@ -624,6 +624,10 @@ TEST (NanoVGImageAcrossContexts, IsUploadedAgainWhenNanoVGIsMadeAnewAfterHidingO
             window.host.setVisible (true);
         }
 
+        // JUCE closes the old GL context from the message thread, so release3D came there.
+        EXPECT_EQ (probe.releases, 1);
+        EXPECT_TRUE (probe.calledOnMessageThread);
+
         ASSERT_TRUE (pumpMessagesUntil ([&] { return lives == 2 && probe.releases == 1; }));
         const int rendersAfter = probe.renders + 3;
         ASSERT_TRUE (pumpMessagesUntil ([&] { return probe.renders >= rendersAfter; }));
