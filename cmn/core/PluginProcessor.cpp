@@ -9,9 +9,33 @@ namespace cmn
 
 namespace
 {
-    juce::WeakReference<PluginProcessor>& currentInstanceRef()
+    /** The most recently constructed processor. Hosts construct instances on whatever thread
+        they like, so writes and reads go through a lock; the reference turns null once its
+        processor is destroyed. */
+    class CurrentInstance
     {
-        static juce::WeakReference<PluginProcessor> instance;
+    public:
+        CurrentInstance& operator= (PluginProcessor* processor)
+        {
+            const juce::ScopedLock sl (lock);
+            instance = processor;
+            return *this;
+        }
+
+        PluginProcessor* get() const
+        {
+            const juce::ScopedLock sl (lock);
+            return instance.get();
+        }
+
+    private:
+        juce::CriticalSection lock;
+        juce::WeakReference<PluginProcessor> instance;
+    };
+
+    CurrentInstance& currentInstanceRef()
+    {
+        static CurrentInstance instance;
         return instance;
     }
 

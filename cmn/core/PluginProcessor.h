@@ -11,6 +11,7 @@
 #include "cmn/core/LevelMeasurer.h"
 #include "cmn/core/SmoothedFloat.h"
 #include "cmn/spectrum/FftAnalyser.h"
+#include "cmn/ui/FullClientDialogOptions.h"
 
 namespace cmn
 {
@@ -85,7 +86,11 @@ public:
     virtual void createAnalysers (bool keepExisting);
     virtual void deleteAnalysers();
     virtual juce::String getPluginDisplayName() const   { return pluginDisplayName; }
-    virtual bool showDialogInEditor (const juce::String& title, juce::Component* content, bool flagA, bool flagB);
+    /** Shows content in a dialog over the active editor (message thread). Without an editor it
+        returns false and the content stays the caller's. */
+    virtual bool showDialogInEditor (const juce::String& title, juce::Component* content, const FullClientDialogOptions& options);
+    /** Post a question or message to this processor's own editor, from any thread; nothing is
+        shown when the editor or the processor is gone by the time the post runs. */
     virtual void showQuestionAsync (const juce::String& text, std::function<void (int)> callback, const juce::String& buttonText);
     virtual void showMessageAsync (const juce::String& text, std::function<void (int)> callback);
     virtual int getIconResourceId() = 0;
@@ -138,6 +143,8 @@ public:
     void addStateListener (StateListener* listener);
     void removeStateListener (StateListener* listener);
 
+    /** The most recently constructed processor that still exists, or null. Hosts construct
+        instances on any thread, so it is kept under a lock. */
     static PluginProcessor* getCurrentInstance();
 
     /** The smoothing record of a parameter, or null for an unknown id. */

@@ -5,6 +5,7 @@
 #include "resource_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace juce
@@ -79,6 +80,40 @@ namespace
     }
 }
 
+namespace
+{
+    /** The serials of the NanoVG contexts that graphics contexts made and have not deleted yet. */
+    struct ContextSerials
+    {
+        SpinLock lock;
+        std::map<const NVGcontext*, uint64> serials;
+        uint64 lastSerial = 0;
+    };
+
+    ContextSerials& contextSerials()
+    {
+        static ContextSerials serials;
+        return serials;
+    }
+
+    void addContextSerial (const NVGcontext* nvg)
+    {
+        auto& s = contextSerials();
+        const SpinLock::ScopedLockType sl (s.lock);
+        s.serials[nvg] = ++s.lastSerial;
+    }
+
+    void removeContextSerial (const NVGcontext* nvg)
+    {
+        auto& s = contextSerials();
+        const SpinLock::ScopedLockType sl (s.lock);
+        s.serials.erase (nvg);
+    }
+
+    enum class GlyphMapBuilder { none, messageThread, otherThread };
+    std::atomic<GlyphMapBuilder> glyphMapBuilder { GlyphMapBuilder::none };
+}
+
 //==============================================================================
 NanoVGGraphicsContext::NanoVGGraphicsContext (OpenGLContext& context, NanoVGCreator creator)
     : openGLContext (context)
@@ -90,15 +125,32 @@ NanoVGGraphicsContext::NanoVGGraphicsContext (OpenGLContext& context, NanoVGCrea
 
     nvg = (creator != nullptr ? creator : createNanoVGGL3) (getCreateFlags());
 
-    if (nvg != nullptr)
-        ensureFont (defaultFontName);
+    if (nvg == nullptr)
+        return;
+
+    addContextSerial (nvg);
+    ensureFont (defaultFontName);
 }
 
 NanoVGGraphicsContext::~NanoVGGraphicsContext()
 {
     // Deleting NanoVG frees its textures and fonts too.
     if (nvg != nullptr)
+    {
+        removeContextSerial (nvg);
         nvgDeleteGL3 (nvg);
+    }
+}
+
+uint64 NanoVGGraphicsContext::getContextSerial (const NVGcontext* context)
+{
+    if (context == nullptr)
+        return 0;
+
+    auto& s = contextSerials();
+    const SpinLock::ScopedLockType sl (s.lock);
+    const auto found = s.serials.find (context);
+    return found != s.serials.end() ? found->second : 0;
 }
 
 //==============================================================================
@@ -384,6 +436,16 @@ void NanoVGGraphicsContext::prepareGlyphMap()
     getEmbeddedFontGlyphMap();
 }
 
+bool NanoVGGraphicsContext::isGlyphMapReady() noexcept
+{
+    return glyphMapBuilder.load() != GlyphMapBuilder::none;
+}
+
+bool NanoVGGraphicsContext::wasGlyphMapBuiltOnMessageThread() noexcept
+{
+    return glyphMapBuilder.load() == GlyphMapBuilder::messageThread;
+}
+
 const NanoVGGraphicsContext::GlyphMap& NanoVGGraphicsContext::getEmbeddedFontGlyphMap()
 {
     // JUCE's glyph numbers are the platform typeface's own (character codes on Linux, font
@@ -391,6 +453,11 @@ const NanoVGGraphicsContext::GlyphMap& NanoVGGraphicsContext::getEmbeddedFontGly
     static const GlyphMap glyphMap = []
     {
         GlyphMap map;
+
+        const auto* messageManager = MessageManager::getInstanceWithoutCreating();
+        glyphMapBuilder = messageManager != nullptr && messageManager->isThisTheMessageThread()
+                              ? GlyphMapBuilder::messageThread
+                              : GlyphMapBuilder::otherThread;
 
         if (auto typeface = Typeface::createSystemTypefaceFor (cmn::BinaryData::robotoRegularTtf,
                                                                (size_t) cmn::BinaryData::robotoRegularTtfSize))
@@ -603,6 +670,11 @@ NanoVGGraphicsContext* createNanoVGGraphicsContext (OpenGLContext& context)
 void deleteNanoVGGraphicsContext (NanoVGGraphicsContext* context) noexcept
 {
     delete context;
+}
+
+void prepareNanoVGGraphicsContexts()
+{
+    NanoVGGraphicsContext::prepareGlyphMap();
 }
 
 } // namespace juce

@@ -48,10 +48,24 @@ public:
     void endFrame();
 
     /** Builds the map from JUCE glyph numbers to characters of the embedded font, once per
-        process. Creating the typeface this needs does not belong on a render thread: call this on
-        the message thread before any OpenGL context starts (Render3DManager does).
+        process. Creating the typeface this needs does not belong on a render thread, so every
+        OpenGLContext::attachTo calls this on the message thread (through
+        prepareNanoVGGraphicsContexts) before its render thread can start, whoever attaches the
+        first context. Only a graphics context made without any attached OpenGLContext would
+        build the map on its own thread.
     */
     static void prepareGlyphMap();
+
+    /** Whether the glyph map exists, and whether it was built on the message thread. */
+    static bool isGlyphMapReady() noexcept;
+    static bool wasGlyphMapBuiltOnMessageThread() noexcept;
+
+    /** A number that names one NanoVG context made by a graphics context, never reused while
+        the process runs (unlike the context's address); 0 for null or any other NanoVG context.
+        Textures belong to the NanoVG context that made them: a holder of a texture id compares
+        this to know whether its id still means its texture. Any thread.
+    */
+    static uint64 getContextSerial (const NVGcontext*);
 
     /** How many image textures are cached. */
     int getNumImageTextures() const noexcept    { return (int) imageTextures.size(); }

@@ -1,6 +1,7 @@
 #include "cmn/render/NanoVGImage.h"
 
 #include "cmn/render/NanoVGGL.h"
+#include "cmn/render/NanoVGGraphicsContext.h"
 
 #include <vector>
 
@@ -16,6 +17,14 @@ void NanoVGImage::draw (NVGcontext* nvg, const Rectangle<float>& r, float alpha)
 {
     if (nvg == nullptr)
         return;
+
+    // A NanoVG made anew starts its texture ids again, so an id kept from the old one may now
+    // name another texture: forget it (the old NanoVG freed it) and make a new one below.
+    if (const auto serial = NanoVGGraphicsContext::getContextSerial (nvg); serial != textureContext)
+    {
+        forgetTexture();
+        textureContext = serial;
+    }
 
     const auto w = roundToInt (r.getWidth());
     const auto h = roundToInt (r.getHeight());
@@ -45,6 +54,22 @@ void NanoVGImage::draw (NVGcontext* nvg, const Rectangle<float>& r, float alpha)
     nvgRect (nvg, r.getX(), r.getY(), r.getWidth(), r.getHeight());
     nvgFillPaint (nvg, nvgImagePattern (nvg, r.getX(), r.getY(), (float) width, (float) height, 0.0f, textureId, alpha));
     nvgFill (nvg);
+}
+
+void NanoVGImage::releaseTexture (NVGcontext* nvg)
+{
+    if (nvg != nullptr && textureId >= 0 && NanoVGGraphicsContext::getContextSerial (nvg) == textureContext)
+        nvgDeleteImage (nvg, textureId);
+
+    forgetTexture();
+}
+
+void NanoVGImage::forgetTexture()
+{
+    textureId = -1;
+    width = 0;
+    height = 0;
+    scaledImage = {};
 }
 
 void fillNanoVGRect (NVGcontext* nvg, const Rectangle<float>& r, const Colour& c)

@@ -34,8 +34,6 @@ private:
 Render3DManager::Render3DManager (Component& editorToUse)
     : editor (&editorToUse)
 {
-    NanoVGGraphicsContext::prepareGlyphMap();
-
     OpenGLPixelFormat pixelFormat;
     pixelFormat.redBits = 8;
     pixelFormat.greenBits = 8;

@@ -40,7 +40,9 @@ public:
     int indexOf (Component*) const;
 
     /** The pass: initialises newly shown renderers, releases hidden, removed or (releaseAll)
-        all ones, and with draw set draws the shown ones. OpenGL thread.
+        all ones, and with draw set draws the shown ones. OpenGL thread, except the release of
+        all when JUCE shuts the context down from the message thread (hiding or re-parenting
+        the editor's window), with the GL context current there.
     */
     void updateRenderers (bool releaseAll, bool draw);
 

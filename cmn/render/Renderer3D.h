@@ -4,7 +4,12 @@ namespace juce
 {
 
 /** A component that draws in the OpenGL pass of a Render3DManager, beneath what components
-    paint. All three calls come on the OpenGL render thread with the GL context current.
+    paint. Every call comes with the component's GL context current, and never two at once.
+    init3D and render3D come on the OpenGL render thread. release3D usually does too, but when
+    the editor's window is hidden or the editor moves to another window, JUCE shuts the GL
+    context down from the message thread (it pauses the context with the GL context made
+    current there), and release3D then comes on the message thread: it may use GL and NanoVG
+    as usual, but must not wait for the message thread.
 
     A component that implements this must call Render3DManager::removeRenderer in its own
     destructor: once its destructor has run, the manager can no longer release it.

@@ -21,13 +21,20 @@ namespace
         return *PluginLookAndFeel::getInstance();
     }
 
-    bool hasDialogChild (const juce::Component& parent)
+    bool hasOpenDialogChild (const juce::Component& parent)
     {
         for (auto* child : parent.getChildren())
-            if (dynamic_cast<FullClientDialog*> (child) != nullptr)
+            if (auto* dialog = dynamic_cast<FullClientDialog*> (child); dialog != nullptr && dialog->isOpen())
                 return true;
 
         return false;
+    }
+
+    juce::MessageBoxIconType toKnownIconType (juce::MessageBoxIconType type)
+    {
+        return static_cast<juce::MessageBoxIconType> (juce::jlimit ((int) juce::MessageBoxIconType::NoIcon,
+                                                                    (int) juce::MessageBoxIconType::InfoIcon,
+                                                                    (int) type));
     }
 
     void collectDialogs (juce::Component& root, juce::Array<juce::Component::SafePointer<FullClientDialog>>& found)
@@ -130,21 +137,21 @@ FullClientDialog::~FullClientDialog()
 juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Component* parentToCover,
                                                                        const juce::String& title,
                                                                        juce::Component* contentToOwn,
-                                                                       bool withDismissButton,
-                                                                       bool dismissOnOutsideClick,
-                                                                       float dimBackground)
+                                                                       const Options& requested)
 {
     std::unique_ptr<juce::Component> ownedContent (contentToOwn);
 
     if (ownedContent == nullptr || parentToCover == nullptr)
         return {};
 
-    // Stacked dialogs dim the parent once.
-    if (hasDialogChild (*parentToCover))
-        dimBackground = 0.0f;
+    // Stacked dialogs dim the parent once. One that is closing (say, the message box whose
+    // result callback opens this dialog) is about to take its dimming with it, so it does not count.
+    auto options = requested;
 
-    auto* callback = new Callback (*parentToCover, title, std::move (ownedContent),
-                                   Options { dimBackground, withDismissButton, dismissOnOutsideClick });
+    if (hasOpenDialogChild (*parentToCover))
+        options.dimBackground = 0.0f;
+
+    auto* callback = new Callback (*parentToCover, title, std::move (ownedContent), options);
     auto* dialog = callback->getDialog();
 
     dialog->content->setVisible (true);
@@ -158,8 +165,22 @@ juce::Component::SafePointer<FullClientDialog> FullClientDialog::show (juce::Com
 
 void FullClientDialog::closeAsync (juce::Component* dialog)
 {
-    if (dialog != nullptr)
-        dialog->postCommandMessage (closeCommandId);
+    if (dialog == nullptr)
+        return;
+
+    if (auto* fullClientDialog = dynamic_cast<FullClientDialog*> (dialog); fullClientDialog != nullptr
+                                                                            && ! fullClientDialog->closing)
+    {
+        fullClientDialog->closing = true;
+        fullClientDialog->repaint();
+    }
+
+    dialog->postCommandMessage (closeCommandId);
+}
+
+bool FullClientDialog::isOpen() const
+{
+    return ! closing && isVisible() && isCurrentlyModal (false);
 }
 
 FullClientDialog* FullClientDialog::findParentDialog (juce::Component* component)
@@ -279,7 +300,7 @@ void FullClientDialog::paint (juce::Graphics& g)
 {
     auto& lf = sharedLookAndFeel();
 
-    if (options.dimBackground > 0.0f)
+    if (options.dimBackground > 0.0f && ! closing)
         g.fillAll (juce::Colour (0x40808080));
 
     refreshPanelBounds();
@@ -398,6 +419,7 @@ void FullClientDialog::handleCommandMessage (int commandId)
     if (commandId != closeCommandId)
         return;
 
+    closing = true;
     exitModalState (0);
     setVisible (false);
 }
@@ -417,13 +439,37 @@ void FullClientDialog::componentBeingDeleted (juce::Component& component)
 }
 
 //==============================================================================
-FullClientDialog::MessageBox::MessageBox (const juce::String& message, int type)
+FullClientDialog::MessageBox::MessageBox (const juce::String& message, juce::MessageBoxIconType type)
     : text (message.isEmpty() ? juce::String (" ") : message.substring (0, 2048)),
-      iconType (juce::jlimit (0, 3, type))
+      iconType (toKnownIconType (type))
 {
     setAlwaysOnTop (anyVisibleWindowIsAlwaysOnTop());
     layout (true);
     repaint();
+}
+
+void FullClientDialog::MessageBox::parentHierarchyChanged()
+{
+    layoutForParent();
+}
+
+void FullClientDialog::MessageBox::parentSizeChanged()
+{
+    layoutForParent();
+}
+
+void FullClientDialog::MessageBox::layoutForParent()
+{
+    // Laid out before it had a parent, the box took the display's size as its limit; once it
+    // is over an editor (the dialog covers it exactly), the editor's size is the limit.
+    if (auto* p = getParentComponent(); p != nullptr && ! p->getLocalBounds().isEmpty()
+                                        && juce::Point<int> (p->getWidth(), p->getHeight()) != laidOutForParentSize)
+        layout (false);
+}
+
+juce::Rectangle<float> FullClientDialog::MessageBox::getTextLayoutBounds() const
+{
+    return { textLayout.getWidth(), textLayout.getHeight() };
 }
 
 FullClientDialog::MessageBox::~MessageBox()
@@ -494,11 +540,17 @@ void FullClientDialog::MessageBox::layout (bool onlyGrow)
                                 (int) std::ceil (messageFont.getStringWidthFloat (text)));
     const int sw = (int) std::sqrt ((double) wid * messageFont.getHeight());
     const int parentWidth = getParentWidth(), parentHeight = getParentHeight();
+    laidOutForParentSize = { parentWidth, parentHeight };
     const int maxWidth = (int) (0.7 * parentWidth);
-    const int wrapWidth = juce::jmin (maxWidth, 300 + 2 * sw);
+    const bool hasIcon = iconType != juce::MessageBoxIconType::NoIcon;
+    const int textMargin = hasIcon ? 120 : 40;
+
+    // The text is wrapped narrow enough for the box's widest size to hold it with the icon
+    // space and margins beside it; wrapped at the widest size itself, it ran past the edge.
+    const int wrapWidth = juce::jmax (1, juce::jmin (maxWidth - textMargin, 300 + 2 * sw));
 
     juce::AttributedString attributed;
-    attributed.setJustification (iconType != 0 ? juce::Justification::topLeft : juce::Justification::centredTop);
+    attributed.setJustification (hasIcon ? juce::Justification::topLeft : juce::Justification::centredTop);
 
     if (getName().isNotEmpty())
         attributed.append (getName(), lf.getAlertWindowTitleFont(), lf.textColour);
@@ -506,12 +558,20 @@ void FullClientDialog::MessageBox::layout (bool onlyGrow)
     attributed.append ("\n" + text + "\n", messageFont, lf.textColour);
     textLayout.createLayoutWithBalancedLineLengths (attributed, (float) wrapWidth);
 
+    // Balancing narrows the lines; when the text then would not fit the height the editor
+    // allows, it takes the full wrap width instead, so that as much of it as possible shows.
+    const int firstButtonHeight = buttons.isEmpty() ? 0 : buttons.getFirst()->getHeight();
+    const double heightForText = (parentHeight - 50) / 1.2 - (buttons.isEmpty() ? 40 : firstButtonHeight + 60);
+
+    if (textLayout.getHeight() > heightForText)
+        textLayout.createLayout (attributed, (float) wrapWidth);
+
     int buttonsTotal = 0;
 
     for (auto* b : buttons)
         buttonsTotal += b->getWidth() + 16;
 
-    int w = juce::jmax (350, (int) textLayout.getWidth() + (iconType != 0 ? 120 : 40));
+    int w = juce::jmax (350, (int) textLayout.getWidth() + textMargin);
     w = juce::jmin (w, maxWidth);
     w = juce::jmax (w, 40 + buttonsTotal);
     w = juce::jmin (w, maxWidth);
@@ -547,7 +607,7 @@ void FullClientDialog::MessageBox::layout (bool onlyGrow)
         x += b->getWidth() + 16;
     }
 
-    int y = juce::jmax ((int) textLayout.getHeight() + 40, iconType != 0 ? 90 : 0) + 20;
+    int y = juce::jmax ((int) textLayout.getHeight() + 40, hasIcon ? 90 : 0) + 20;
 
     for (auto* extra : extraComponents)
     {
@@ -577,23 +637,31 @@ void FullClientDialog::MessageBox::paint (juce::Graphics& g)
 
     int iconSpace = 0;
 
-    if (iconType != 0)
+    if (iconType != juce::MessageBoxIconType::NoIcon)
     {
-        const auto type = static_cast<juce::MessageBoxIconType> (iconType);
-        g.setColour (type == juce::MessageBoxIconType::WarningIcon ? juce::Colour (0x33ff2a00) : juce::Colour (0x3300b0b9));
-        g.fillPath (PluginLookAndFeel::createAlertIconPath (type, juce::Rectangle<int> (20, 20, iconSize, iconSize).toFloat(),
+        g.setColour (iconType == juce::MessageBoxIconType::WarningIcon ? juce::Colour (0x33ff2a00)
+                                                                       : juce::Colour (0x3300b0b9));
+        g.fillPath (PluginLookAndFeel::createAlertIconPath (iconType,
+                                                            juce::Rectangle<int> (20, 20, iconSize, iconSize).toFloat(),
                                                             false));
         iconSpace = 90;
     }
 
+    // A text too long for the box (its height is limited by the editor's) is cut off above
+    // the buttons rather than drawn over them.
+    const juce::Rectangle<int> textBounds (1 + iconSpace, 30, inner.getWidth(),
+                                           inner.getHeight() - lf.getAlertWindowButtonHeight() - 20);
+    const int textBottom = buttons.isEmpty() ? textBounds.getBottom()
+                                             : juce::jmin (textBounds.getBottom(), buttons.getFirst()->getY() - 6);
+    g.reduceClipRegion (juce::Rectangle<int> (0, 0, getWidth(), juce::jmax (0, textBottom)));
     g.setColour (lf.textColour);
-    textLayout.draw (g, juce::Rectangle<int> (1 + iconSpace, 30, inner.getWidth(),
-                                              inner.getHeight() - lf.getAlertWindowButtonHeight() - 20).toFloat());
+    textLayout.draw (g, textBounds.toFloat());
 }
 
 //==============================================================================
 void FullClientDialog::MessageBox::showBox (std::unique_ptr<MessageBox> box, const juce::String& caption,
-                                            bool withCancel, juce::ModalComponentManager::Callback* callback)
+                                            bool withCancel, juce::ModalComponentManager::Callback* callback,
+                                            juce::Component* editor, const juce::String& title)
 {
     box->addButton (caption, 1);
 
@@ -602,39 +670,61 @@ void FullClientDialog::MessageBox::showBox (std::unique_ptr<MessageBox> box, con
 
     box->setResultCallback (callback);
 
-    auto* processor = PluginProcessor::getCurrentInstance();
-    auto* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
-
     if (editor == nullptr)
         return;
 
-    FullClientDialog::show (editor, processor->getPluginDisplayName(), box.release(), true, false, 0.25f);
+    FullClientDialog::show (editor, title, box.release(), Options::forMessageBox());
+}
+
+juce::ModalComponentManager::Callback* FullClientDialog::MessageBox::wrap (std::function<void (int)> callback)
+{
+    return callback != nullptr ? juce::ModalCallbackFunction::create (std::move (callback)) : nullptr;
+}
+
+void FullClientDialog::MessageBox::show (juce::Component* editor, const juce::String& title, const juce::String& message,
+                                         juce::ModalComponentManager::Callback* callback, const juce::String& caption)
+{
+    showBox (std::make_unique<MessageBox> (message, juce::MessageBoxIconType::WarningIcon), caption, false, callback,
+             editor, title);
+}
+
+void FullClientDialog::MessageBox::showWithCancel (juce::Component* editor, const juce::String& title,
+                                                   const juce::String& message,
+                                                   juce::ModalComponentManager::Callback* callback,
+                                                   const juce::String& caption)
+{
+    showBox (std::make_unique<MessageBox> (message, juce::MessageBoxIconType::QuestionIcon), caption, true, callback,
+             editor, title);
 }
 
 void FullClientDialog::MessageBox::show (const juce::String& message, juce::ModalComponentManager::Callback* callback,
                                          const juce::String& caption)
 {
-    showBox (std::make_unique<MessageBox> (message, 2), caption, false, callback);
+    auto* processor = PluginProcessor::getCurrentInstance();
+    show (processor != nullptr ? processor->getActiveEditor() : nullptr,
+          processor != nullptr ? processor->getPluginDisplayName() : juce::String(), message, callback, caption);
 }
 
 void FullClientDialog::MessageBox::show (const juce::String& message, std::function<void (int)> callback,
                                          const juce::String& caption)
 {
-    show (message, callback != nullptr ? juce::ModalCallbackFunction::create (std::move (callback)) : nullptr, caption);
+    show (message, wrap (std::move (callback)), caption);
 }
 
 void FullClientDialog::MessageBox::showWithCancel (const juce::String& message,
                                                    juce::ModalComponentManager::Callback* callback,
                                                    const juce::String& caption)
 {
-    showBox (std::make_unique<MessageBox> (message, 1), caption, true, callback);
+    auto* processor = PluginProcessor::getCurrentInstance();
+    showWithCancel (processor != nullptr ? processor->getActiveEditor() : nullptr,
+                    processor != nullptr ? processor->getPluginDisplayName() : juce::String(), message, callback,
+                    caption);
 }
 
 void FullClientDialog::MessageBox::showWithCancel (const juce::String& message, std::function<void (int)> callback,
                                                    const juce::String& caption)
 {
-    showWithCancel (message, callback != nullptr ? juce::ModalCallbackFunction::create (std::move (callback)) : nullptr,
-                    caption);
+    showWithCancel (message, wrap (std::move (callback)), caption);
 }
 
 } // namespace cmn

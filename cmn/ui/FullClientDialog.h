@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "cmn/ui/DismissButton.h"
+#include "cmn/ui/FullClientDialogOptions.h"
 
 // windows.h names a macro after the message box class below.
 #ifdef MessageBox
@@ -25,12 +26,7 @@ public:
     /** Command posted by closeAsync; no other command id is handled. */
     static constexpr int closeCommandId = 0x3e93fe4b;
 
-    struct Options
-    {
-        float dimBackground = 0.0f;
-        bool withDismissButton = false;
-        bool dismissOnOutsideClick = false;
-    };
+    using Options = FullClientDialogOptions;
 
     /** Ties the dialog's life to the modal component manager: deleting it deletes the dialog. */
     class Callback : public juce::ModalComponentManager::Callback
@@ -56,12 +52,15 @@ public:
     ~FullClientDialog() override;
 
     /** Shows content over the whole area of parent and makes it modal. A null content (or a null
-        parent, in which case the content is deleted) shows nothing and gives a null pointer. */
+        parent, in which case the content is deleted) shows nothing and gives a null pointer.
+        Over a parent that already shows an open dialog the new one does not dim again; a dialog
+        whose close was asked for no longer counts. */
     static juce::Component::SafePointer<FullClientDialog> show (juce::Component* parent, const juce::String& title,
-                                                                juce::Component* content, bool withDismissButton,
-                                                                bool dismissOnOutsideClick, float dimBackground);
+                                                                juce::Component* content, const Options& options);
 
-    /** Posts the close command to the dialog; nothing happens when it is gone by then. */
+    /** Posts the close command to the dialog; nothing happens when it is gone by then. From
+        this moment the dialog no longer dims, and a dialog shown next over the same parent
+        decides its dimming as if this one were gone. */
     static void closeAsync (juce::Component* dialog);
 
     /** The nearest dialog among the component's ancestors, starting with its parent. */
@@ -81,6 +80,9 @@ public:
     DismissButton* getDismissButton() const noexcept           { return dismissButton.get(); }
     const Options& getOptions() const noexcept                 { return options; }
     int getTitleBarHeight() const noexcept                     { return titleBarHeight; }
+
+    /** Shown and modal, with no close asked for. */
+    bool isOpen() const;
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
@@ -122,6 +124,7 @@ private:
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer constrainer;
     Callback* owner = nullptr;
+    bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FullClientDialog)
 };
@@ -132,8 +135,8 @@ private:
 class FullClientDialog::MessageBox : public juce::Component
 {
 public:
-    /** iconType: 0 none, 1 question, 2 warning, 3 information. */
-    MessageBox (const juce::String& message, int iconType);
+    /** An icon type outside JUCE's four is taken as the nearest of them. */
+    MessageBox (const juce::String& message, juce::MessageBoxIconType iconType);
     ~MessageBox() override;
 
     void addButton (const juce::String& caption, int returnValue,
@@ -143,7 +146,9 @@ public:
     void setResultCallback (juce::ModalComponentManager::Callback* callback);
 
     /** A warning box with one button over the current processor's editor. Without a processor
-        or an open editor nothing is shown and the callback is deleted uncalled. */
+        or an open editor nothing is shown and the callback is deleted uncalled. Where the
+        processor is known, prefer the forms that take the editor: with several instances the
+        current one may be another instance. */
     static void show (const juce::String& message, juce::ModalComponentManager::Callback* callback,
                       const juce::String& caption);
     static void show (const juce::String& message, std::function<void (int)> callback, const juce::String& caption);
@@ -154,26 +159,42 @@ public:
     static void showWithCancel (const juce::String& message, std::function<void (int)> callback,
                                 const juce::String& caption);
 
+    /** The same boxes over a given editor with a given title. A null editor shows nothing and
+        deletes the callback uncalled. */
+    static void show (juce::Component* editor, const juce::String& title, const juce::String& message,
+                      juce::ModalComponentManager::Callback* callback, const juce::String& caption);
+    static void showWithCancel (juce::Component* editor, const juce::String& title, const juce::String& message,
+                                juce::ModalComponentManager::Callback* callback, const juce::String& caption);
+
     const juce::String& getText() const noexcept                { return text; }
-    int getIconType() const noexcept                            { return iconType; }
+    juce::MessageBoxIconType getIconType() const noexcept       { return iconType; }
     int getNumButtons() const noexcept                          { return buttons.size(); }
     juce::TextButton* getButton (int index) const noexcept      { return buttons[index]; }
     juce::Rectangle<int> getTextArea() const noexcept           { return textArea; }
 
+    /** The laid-out text's size, before the icon space and margins are added. */
+    juce::Rectangle<float> getTextLayoutBounds() const;
+
     void paint (juce::Graphics& g) override;
+    void parentHierarchyChanged() override;
+    void parentSizeChanged() override;
 
 private:
     static void showBox (std::unique_ptr<MessageBox> box, const juce::String& caption, bool withCancel,
-                         juce::ModalComponentManager::Callback* callback);
+                         juce::ModalComponentManager::Callback* callback, juce::Component* editor,
+                         const juce::String& title);
+    static juce::ModalComponentManager::Callback* wrap (std::function<void (int)> callback);
     void layout (bool onlyGrow);
+    void layoutForParent();
     void finish (int returnValue);
 
     juce::String text;
     juce::TextLayout textLayout;
     juce::Rectangle<int> textArea;
     juce::OwnedArray<juce::TextButton> buttons;
-    int iconType = 0;
+    juce::MessageBoxIconType iconType = juce::MessageBoxIconType::NoIcon;
     juce::Array<juce::Component*> extraComponents;
+    juce::Point<int> laidOutForParentSize;
     std::unique_ptr<juce::ModalComponentManager::Callback> resultCallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageBox)

@@ -7,6 +7,7 @@ set(COPPERHAZE_CMN_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DismissButton.h
     ${CMAKE_CURRENT_LIST_DIR}/FullClientDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FullClientDialog.h
+    ${CMAKE_CURRENT_LIST_DIR}/FullClientDialogOptions.h
     ${CMAKE_CURRENT_LIST_DIR}/IconButtons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IconButtons.h
     ${CMAKE_CURRENT_LIST_DIR}/IDraggableComponent.h

@@ -552,3 +552,202 @@ TEST_F (NanoVGGraphicsContextTest, NanoVGImageIsStretchedOverItsRectangleAndRema
     EXPECT_TRUE (coloursMatch (pixelAt (remade, 24, 110), blendOver (background, juce::Colours::red, 128), 3)) << "half alpha";
     EXPECT_TRUE (coloursMatch (pixelAt (remade, 30, 40), background)) << "the large picture is gone";
 }
+
+//==============================================================================
+TEST (NanoVGImageAcrossContexts, IsUploadedAgainWhenNanoVGIsMadeAnewAfterHidingOrMovingTheWindow)
+{
+    // NanoVG numbers its textures 1, 2, ... afresh in every context. The renderer makes "decoy"
+    // textures before the picture's: one in the first context, two in every later one, so the
+    // picture's old id names a green decoy in the new context. Drawn from the old id the picture
+    // would show green; uploaded again it shows red.
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (makeSolidImage (juce::Colours::red, 4, 4), png));
+    const auto pngData = png.getMemoryBlock();
+    const auto decoy = makeSolidImage (juce::Colours::lime, 4, 4);
+
+    struct Case { const char* name; bool moveToAnotherWindow; bool ownerReleasesTexture; };
+
+    for (const auto& c : { Case { "hidden and shown, owner keeps the texture", false, false },
+                           Case { "hidden and shown, owner releases the texture", false, true },
+                           Case { "moved to another window, owner keeps the texture", true, false },
+                           Case { "moved to another window, owner releases the texture", true, true } })
+    {
+        SCOPED_TRACE (c.name);
+        RenderTestWindow window { 320, 240 };
+        ASSERT_TRUE (window.waitForFrames());
+
+        juce::NanoVGImage picture (pngData.getData(), (int) pngData.getSize());
+        std::atomic<int> lives { 0 };
+        std::atomic<int> firstTexture { -1 }, latestTexture { -1 };
+
+        auto& probe = window.addProbe ({ 0, 0, 320, 240 });
+        probe.onInit = [&] (ProbeRenderer& p)
+        {
+            const int decoys = lives++ == 0 ? 1 : 2;
+
+            for (int i = 0; i < decoys; ++i)
+                juce::createNanoVGTexture (p.getGraphics()->nvg, decoy, 0);
+        };
+        probe.onRender = [&] (ProbeRenderer& p)
+        {
+            picture.draw (p.getGraphics()->nvg, { 20.0f, 20.0f, 100.0f, 60.0f }, 1.0f);
+            latestTexture = picture.textureId;
+
+            if (firstTexture < 0)
+                firstTexture = picture.textureId;
+        };
+        probe.onRelease = [&] (ProbeRenderer& p)
+        {
+            if (c.ownerReleasesTexture)
+                picture.releaseTexture (p.getGraphics()->nvg);
+        };
+        window.manager->addRenderer (&probe);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return probe.renders >= 3; }));
+
+        const auto before = window.readFrame();
+        ASSERT_TRUE (before.isValid());
+        EXPECT_TRUE (coloursMatch (pixelAt (before, 60, 50), juce::Colours::red));
+
+        juce::Component otherHost;
+
+        if (c.moveToAnotherWindow)
+        {
+            otherHost.setBounds (420, 300, 340, 260);
+            otherHost.addToDesktop (0);
+            otherHost.setVisible (true);
+            otherHost.addAndMakeVisible (window.editor);
+        }
+        else
+        {
+            window.host.setVisible (false);
+            EXPECT_EQ (probe.releases, 1) << "hiding the window closes the context at once";
+            window.host.setVisible (true);
+        }
+
+        // JUCE closes the old GL context from the message thread, so release3D came there.
+        EXPECT_EQ (probe.releases, 1);
+        EXPECT_TRUE (probe.calledOnMessageThread);
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return lives == 2 && probe.releases == 1; }));
+        const int rendersAfter = probe.renders + 3;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return probe.renders >= rendersAfter; }));
+
+        const auto after = window.readFrame();
+        ASSERT_TRUE (after.isValid());
+        saveScreenshot (after, "nanovg-image-new-context");
+        EXPECT_TRUE (coloursMatch (pixelAt (after, 60, 50), juce::Colours::red))
+            << "the picture drew " << pixelAt (after, 60, 50).toDisplayString (true) << " from texture " << latestTexture;
+        EXPECT_TRUE (coloursMatch (pixelAt (after, 10, 10), background));
+        EXPECT_EQ (latestTexture, firstTexture + 1) << "uploaded again after the two decoys of the new context";
+
+        window.manager->removeRenderer (&probe);
+
+        if (c.moveToAnotherWindow)
+        {
+            window.host.addAndMakeVisible (window.editor);
+            otherHost.removeFromDesktop();
+        }
+    }
+}
+
+TEST (NanoVGImageAcrossContexts, ReleasingFromAnotherNanoVGForgetsTheTextureWithoutDeletingThere)
+{
+    RenderTestWindow window { 160, 120 };
+    ASSERT_TRUE (window.waitForFrames());
+
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (makeSolidImage (juce::Colours::red, 2, 2), png));
+    juce::NanoVGImage picture (png.getData(), (int) png.getDataSize());
+
+    std::atomic<bool> done { false }, sameIdStillValid { false }, forgotten { false }, deletedInOwnNanoVG { false };
+    window.manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context)
+    {
+        auto* nvg = context.nanoVGContext->nvg;
+        picture.draw (nvg, { 0.0f, 0.0f, 8.0f, 8.0f }, 1.0f);
+        const int id = picture.textureId;
+
+        // A NanoVG context that no graphics context made (serial 0) is not the picture's one.
+        auto* other = nvgCreateGL3 (0);
+        picture.releaseTexture (other);
+        nvgDeleteGL3 (other);
+
+        int w = 0, h = 0;
+        nvgImageSize (nvg, id, &w, &h);
+        sameIdStillValid = id > 0 && w == 8 && h == 8;
+        forgotten = picture.textureId == -1 && picture.width == 0;
+
+        // Released from its own NanoVG, the texture is deleted there.
+        picture.draw (nvg, { 0.0f, 0.0f, 8.0f, 8.0f }, 1.0f);
+        const int remade = picture.textureId;
+        picture.releaseTexture (nvg);
+        w = h = -1;
+        nvgImageSize (nvg, remade, &w, &h);
+        deletedInOwnNanoVG = remade > id && w <= 0 && h <= 0;
+        done = true;
+    }, true);
+
+    EXPECT_TRUE (done);
+    EXPECT_TRUE (sameIdStillValid) << "the texture of the picture's own NanoVG was left alone";
+    EXPECT_TRUE (forgotten);
+    EXPECT_TRUE (deletedInOwnNanoVG);
+    EXPECT_EQ (picture.textureId, -1);
+}
+
+TEST (GlyphMap, IsBuiltOnTheMessageThreadWhenAPlainContextIsAttachedFirst)
+{
+    // No Render3DManager and no call of prepareGlyphMap: attaching the context prepares it.
+    // (Each test runs in a process of its own under ctest, so this context is the first.)
+    const bool readyBefore = juce::NanoVGGraphicsContext::isGlyphMapReady();
+
+    struct TextRenderer : juce::OpenGLRenderer
+    {
+        explicit TextRenderer (juce::OpenGLContext& c) : context (c) {}
+        void newOpenGLContextCreated() override {}
+        void openGLContextClosing() override {}
+
+        void renderOpenGL() override
+        {
+            using namespace juce::gl;
+            glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
+            glClear (GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+            if (auto* g = context.nanoVGContext)
+            {
+                g->beginFrame (context.renderArea.getWidth(), context.renderArea.getHeight());
+                juce::Graphics graphics (*g);
+                graphics.setColour (juce::Colours::white);
+                graphics.setFont (24.0f);
+                graphics.drawSingleLineText ("Hg", 10, 40);
+                g->endFrame();
+            }
+
+            ++frames;
+        }
+
+        juce::OpenGLContext& context;
+        std::atomic<int> frames { 0 };
+    };
+
+    juce::Component host;
+    host.setBounds (60, 60, 200, 100);
+    host.addToDesktop (0);
+    host.setVisible (true);
+
+    juce::OpenGLContext context;
+    TextRenderer renderer (context);
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    juce::OpenGLPixelFormat format;
+    format.stencilBufferBits = 8;
+    context.setPixelFormat (format);
+    context.setRenderer (&renderer);
+    context.setContinuousRepainting (true);
+    context.attachTo (host);
+
+    EXPECT_TRUE (juce::NanoVGGraphicsContext::isGlyphMapReady()) << "attachTo built it before any render thread ran";
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return renderer.frames >= 3; }));
+    context.detach();
+    host.removeFromDesktop();
+
+    EXPECT_TRUE (juce::NanoVGGraphicsContext::wasGlyphMapBuiltOnMessageThread())
+        << (readyBefore ? "an earlier test in this process built it elsewhere" : "built on the render thread");
+}

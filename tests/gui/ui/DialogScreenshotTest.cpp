@@ -57,10 +57,10 @@ TEST (DialogScreenshot, messageBoxOverAnEditor)
         EditorFace face;
 
         auto* box = new Dialog::MessageBox ("The preset \"Warm Bus\" has changes. Do you want to save them before "
-                                            "loading another preset?", 1);
+                                            "loading another preset?", juce::MessageBoxIconType::QuestionIcon);
         box->addButton ("Save", 1);
         box->addButton ("Cancel", 0);
-        juce::Component::SafePointer<Dialog> dialog = Dialog::show (&face, "Verkano-CopperhazeEx", box, true, false, 0.25f);
+        juce::Component::SafePointer<Dialog> dialog = Dialog::show (&face, "Verkano-CopperhazeEx", box, Dialog::Options::forMessageBox());
         ASSERT_NE (dialog, nullptr);
         pumpUntil ([] { return true; });
 

@@ -68,7 +68,8 @@ protected:
     Dialog* showForm (int w = 400, int h = 300, bool dismissButton = true, bool outsideClick = true, float dim = 0.25f)
     {
         content = new FormContent (contentDeleted, w, h);
-        dialog = Dialog::show (&window, "Preset", content, dismissButton, outsideClick, dim);
+        dialog = Dialog::show (&window, "Preset", content, Dialog::Options().withDimming (dim).withDismissButtonShown (dismissButton)
+                                                          .withOutsideClickClosing (outsideClick));
         return dialog.getComponent();
     }
 
@@ -116,11 +117,11 @@ TEST_F (FullClientDialogTest, keepsTheContentTwentyPixelsFromTheEdgesAndFollowsT
 
 TEST_F (FullClientDialogTest, nullContentOrParentShowsNothing)
 {
-    EXPECT_EQ (Dialog::show (&window, "x", nullptr, true, true, 0.25f), nullptr);
+    EXPECT_EQ (Dialog::show (&window, "x", nullptr, Dialog::Options::forDialog()), nullptr);
     EXPECT_EQ (window.getNumChildComponents(), 0);
 
     bool deleted = false;
-    EXPECT_EQ (Dialog::show (nullptr, "x", new TrackedContent (deleted, 10, 10), true, true, 0.25f), nullptr);
+    EXPECT_EQ (Dialog::show (nullptr, "x", new TrackedContent (deleted, 10, 10), Dialog::Options::forDialog()), nullptr);
     EXPECT_TRUE (deleted);
 }
 
@@ -134,7 +135,7 @@ TEST_F (FullClientDialogTest, dimsTheParentOnceWhenStacked)
     expectNear (snapshot.getPixelAt (5, 5), dimmed);
 
     bool secondDeleted = false;
-    auto second = Dialog::show (&window, "Second", new TrackedContent (secondDeleted, 100, 50), true, true, 0.25f);
+    auto second = Dialog::show (&window, "Second", new TrackedContent (secondDeleted, 100, 50), Dialog::Options::forDialog());
     ASSERT_NE (second, nullptr);
     EXPECT_FLOAT_EQ (second->getOptions().dimBackground, 0.0f);
     EXPECT_FLOAT_EQ (dialog->getOptions().dimBackground, 0.25f);
@@ -145,12 +146,71 @@ TEST_F (FullClientDialogTest, dimsTheParentOnceWhenStacked)
     // Without dimming the parent shows through unchanged.
     Dialog::deleteDialogsOf (window);
     bool thirdDeleted = false;
-    Dialog::show (&window, "Third", new TrackedContent (thirdDeleted, 100, 50), true, true, 0.0f);
+    Dialog::show (&window, "Third", new TrackedContent (thirdDeleted, 100, 50), Dialog::Options::forDialog().withDimming (0.0f));
     snapshot = window.createComponentSnapshot (window.getLocalBounds());
     expectNear (snapshot.getPixelAt (5, 5), window.colour);
 
     Dialog::deleteDialogsOf (window);
     EXPECT_TRUE (secondDeleted && thirdDeleted);
+}
+
+TEST_F (FullClientDialogTest, aDialogOpenedFromAMessageBoxResultIsDimmedOnceTheBoxIsGone)
+{
+    // Typical flow: a question box whose answer opens the next dialog (say, a name prompt).
+    // The box is still closing when its callback runs; the new dialog dims all the same.
+    const auto dimmed = blend (window.colour, juce::Colour (0x40808080));
+    juce::Component::SafePointer<Dialog> opened;
+    bool openedDeleted = false;
+
+    auto* box = new Dialog::MessageBox ("Save the changes as a new preset?", juce::MessageBoxIconType::QuestionIcon);
+    box->addButton ("Save", 1);
+    box->addButton ("Cancel", 0);
+    box->setResultCallback (juce::ModalCallbackFunction::create ([this, &opened, &openedDeleted] (int)
+    {
+        opened = Dialog::show (&window, "Preset name", new TrackedContent (openedDeleted, 300, 120),
+                               Dialog::Options::forDialog());
+    }));
+    dialog = Dialog::show (&window, "Verkano-CopperhazeEx", box, Dialog::Options::forMessageBox());
+    ASSERT_NE (dialog, nullptr);
+
+    window.click (box->getButton (0)->getScreenBounds().getCentre() - window.getScreenPosition());
+    ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr && opened != nullptr; }));
+
+    EXPECT_FLOAT_EQ (opened->getOptions().dimBackground, 0.25f);
+    EXPECT_TRUE (opened->isCurrentlyModal());
+    auto snapshot = window.createComponentSnapshot (window.getLocalBounds());
+    expectNear (snapshot.getPixelAt (5, 5), dimmed);
+
+    // A dialog stacked over the new one still does not dim a second time.
+    bool thirdDeleted = false;
+    auto third = Dialog::show (&window, "Third", new TrackedContent (thirdDeleted, 100, 50), Dialog::Options::forDialog());
+    ASSERT_NE (third, nullptr);
+    EXPECT_FLOAT_EQ (third->getOptions().dimBackground, 0.0f);
+    snapshot = window.createComponentSnapshot (window.getLocalBounds());
+    expectNear (snapshot.getPixelAt (5, 5), dimmed);
+}
+
+TEST_F (FullClientDialogTest, aDialogWhoseCloseWasAskedForStopsDimmingAndNoLongerCounts)
+{
+    auto* first = showForm (200, 100);
+    Dialog::closeAsync (first);
+    EXPECT_FALSE (first->isOpen());
+
+    bool nextDeleted = false;
+    juce::Component::SafePointer<Dialog> next = Dialog::show (&window, "Next", new TrackedContent (nextDeleted, 100, 50),
+                                                              Dialog::Options::forDialog());
+    ASSERT_NE (next, nullptr);
+    EXPECT_TRUE (next->isOpen());
+    EXPECT_FLOAT_EQ (next->getOptions().dimBackground, 0.25f);
+
+    // While both are still there, the parent is dimmed once, not twice.
+    auto snapshot = window.createComponentSnapshot (window.getLocalBounds());
+    expectNear (snapshot.getPixelAt (5, 5), blend (window.colour, juce::Colour (0x40808080)));
+
+    ASSERT_TRUE (pumpUntil ([this] { return isGone(); }));
+    ASSERT_NE (next, nullptr);
+    snapshot = window.createComponentSnapshot (window.getLocalBounds());
+    expectNear (snapshot.getPixelAt (5, 5), blend (window.colour, juce::Colour (0x40808080)));
 }
 
 TEST_F (FullClientDialogTest, paintsTheTitledPanelAroundTheContent)
@@ -220,7 +280,7 @@ TEST_F (FullClientDialogTest, outsideClicksAndEscapeCloseOnlyWhenAskedTo)
 TEST_F (FullClientDialogTest, escapeReachesADialogWhoseContentTakesNoFocus)
 {
     bool deleted = false;
-    dialog = Dialog::show (&window, "Plain", new TrackedContent (deleted, 200, 100), true, true, 0.25f);
+    dialog = Dialog::show (&window, "Plain", new TrackedContent (deleted, 200, 100), Dialog::Options::forDialog());
     window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (pumpUntil ([this] { return isGone(); }));
     EXPECT_TRUE (deleted);
@@ -298,14 +358,14 @@ TEST (FullClientDialogOwnership, closingOneEditorDeletesOnlyItsOwnDialogs)
     first.addAndMakeVisible (panel);
 
     bool firstDeleted = false, panelDeleted = false, secondDeleted = false;
-    juce::Component::SafePointer<Dialog> onFirst = Dialog::show (&first, "A", new TrackedContent (firstDeleted, 200, 100), true, true, 0.25f);
-    juce::Component::SafePointer<Dialog> onPanel = Dialog::show (&panel, "A2", new TrackedContent (panelDeleted, 100, 100), true, true, 0.25f);
-    juce::Component::SafePointer<Dialog> onSecond = Dialog::show (&second, "B", new TrackedContent (secondDeleted, 200, 100), true, true, 0.25f);
+    juce::Component::SafePointer<Dialog> onFirst = Dialog::show (&first, "A", new TrackedContent (firstDeleted, 200, 100), Dialog::Options::forDialog());
+    juce::Component::SafePointer<Dialog> onPanel = Dialog::show (&panel, "A2", new TrackedContent (panelDeleted, 100, 100), Dialog::Options::forDialog());
+    juce::Component::SafePointer<Dialog> onSecond = Dialog::show (&second, "B", new TrackedContent (secondDeleted, 200, 100), Dialog::Options::forDialog());
     ASSERT_TRUE (onFirst != nullptr && onPanel != nullptr && onSecond != nullptr);
 
     // A dialog already closing (no longer modal, not yet deleted) belongs to the editor too.
     bool closingDeleted = false;
-    juce::Component::SafePointer<Dialog> closing = Dialog::show (&first, "A3", new TrackedContent (closingDeleted, 50, 50), true, true, 0.25f);
+    juce::Component::SafePointer<Dialog> closing = Dialog::show (&first, "A3", new TrackedContent (closingDeleted, 50, 50), Dialog::Options::forDialog());
     closing->exitModalState (0);
 
     EXPECT_EQ (Dialog::deleteDialogsOf (first), 3);
@@ -336,7 +396,7 @@ TEST (FullClientDialogOwnership, aParentDeletedFirstTakesItsDialogsWithIt)
 {
     auto parent = std::make_unique<PlainWindow>();
     bool deleted = false;
-    juce::Component::SafePointer<Dialog> dialog = Dialog::show (parent.get(), "Orphan", new TrackedContent (deleted, 200, 100), true, true, 0.25f);
+    juce::Component::SafePointer<Dialog> dialog = Dialog::show (parent.get(), "Orphan", new TrackedContent (deleted, 200, 100), Dialog::Options::forDialog());
     ASSERT_NE (dialog, nullptr);
 
     parent.reset();
@@ -349,7 +409,7 @@ TEST (FullClientDialogOwnership, aParentDeletedFirstTakesItsDialogsWithIt)
     // A close posted to it earlier finds nothing.
     PlainWindow other;
     bool otherDeleted = false;
-    juce::Component::SafePointer<Dialog> later = Dialog::show (&other, "Later", new TrackedContent (otherDeleted, 200, 100), true, true, 0.25f);
+    juce::Component::SafePointer<Dialog> later = Dialog::show (&other, "Later", new TrackedContent (otherDeleted, 200, 100), Dialog::Options::forDialog());
     Dialog::closeAsync (later);
     Dialog::deleteDialogsOf (other);
     dispatchPendingMessages();

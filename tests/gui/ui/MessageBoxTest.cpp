@@ -8,11 +8,14 @@
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 
+#include <thread>
+
 using copperhaze::test::dispatchPendingMessages;
 using copperhaze::test::PlainWindow;
 using copperhaze::test::pumpUntil;
 using Dialog = cmn::FullClientDialog;
 using Box = cmn::FullClientDialog::MessageBox;
+using Icon = juce::MessageBoxIconType;
 
 namespace
 {
@@ -32,9 +35,9 @@ namespace
     class TestEditor : public juce::AudioProcessorEditor
     {
     public:
-        explicit TestEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p)
+        TestEditor (juce::AudioProcessor& p, juce::Rectangle<int> bounds) : juce::AudioProcessorEditor (p)
         {
-            setBounds (60, 60, 800, 600);
+            setBounds (bounds);
         }
 
         ~TestEditor() override { Dialog::deleteDialogsOf (*this); }
@@ -53,7 +56,9 @@ namespace
         int getIconResourceId() override { return 9; }
         juce::String getPresetFileExtension() override { return ".cz_preset"; }
         void initPresetFolder (const juce::File&) override {}
-        juce::AudioProcessorEditor* createEditor() override { return new TestEditor (*this); }
+        juce::AudioProcessorEditor* createEditor() override { return new TestEditor (*this, editorBounds); }
+
+        juce::Rectangle<int> editorBounds { 60, 60, 800, 600 };
 
         /** Opens the editor in a window of its own. */
         juce::AudioProcessorEditor* openEditor()
@@ -90,13 +95,13 @@ protected:
         dispatchPendingMessages();
     }
 
-    Box* showBox (const juce::String& message, int icon, std::initializer_list<std::pair<const char*, int>> buttons)
+    Box* showBox (const juce::String& message, juce::MessageBoxIconType icon, std::initializer_list<std::pair<const char*, int>> buttons)
     {
         auto* box = new Box (message, icon);
         for (auto [caption, value] : buttons)
             box->addButton (caption, value);
         box->setResultCallback (new RecordingCallback (results, callbackDeleted));
-        dialog = Dialog::show (&window, "Verkano-CopperhazeEx", box, true, false, 0.25f);
+        dialog = Dialog::show (&window, "Verkano-CopperhazeEx", box, Dialog::Options::forMessageBox());
         return box;
     }
 
@@ -109,9 +114,9 @@ protected:
 TEST_F (MessageBoxTest, keepsTheFirst2048CharactersAndShowsAnEmptyMessageAsABlank)
 {
     const auto longText = juce::String::repeatedString ("abcdefghij", 300);
-    EXPECT_EQ (Box (longText, 2).getText(), longText.substring (0, 2048));
-    EXPECT_EQ (Box ({}, 2).getText(), " ");
-    EXPECT_EQ (Box ("Short", 7).getIconType(), 3);
+    EXPECT_EQ (Box (longText, Icon::WarningIcon).getText(), longText.substring (0, 2048));
+    EXPECT_EQ (Box ({}, Icon::WarningIcon).getText(), " ");
+    EXPECT_EQ (Box ("Short", static_cast<Icon> (7)).getIconType(), Icon::InfoIcon);
 }
 
 TEST_F (MessageBoxTest, oneOrTwoButtonsShareTheWidestWidthThreeKeepTheirOwn)
@@ -119,7 +124,7 @@ TEST_F (MessageBoxTest, oneOrTwoButtonsShareTheWidestWidthThreeKeepTheirOwn)
     auto& lf = *cmn::PluginLookAndFeel::getInstance();
     const int height = lf.getButtonHeight();
 
-    Box two ("Save changes?", 1);
+    Box two ("Save changes?", Icon::QuestionIcon);
     two.addButton ("Save and continue", 1);
     two.addButton ("Cancel", 0);
     ASSERT_EQ (two.getNumButtons(), 2);
@@ -137,7 +142,7 @@ TEST_F (MessageBoxTest, oneOrTwoButtonsShareTheWidestWidthThreeKeepTheirOwn)
     EXPECT_EQ (two.getTextArea(), juce::Rectangle<int> (10, 10, two.getWidth() - 20, two.getHeight() - 10));
     EXPECT_GE (two.getWidth(), 350);
 
-    Box three ("Choose", 2);
+    Box three ("Choose", Icon::WarningIcon);
     three.addButton ("A much longer caption", 1);
     three.addButton ("No", 2);
     three.addButton ("Cancel", 0);
@@ -151,7 +156,7 @@ TEST_F (MessageBoxTest, theChosenButtonReachesTheCallbackOnceAndClosesTheDialog)
     for (auto [index, expected] : { std::pair { 0, 1 }, { 1, 0 } })
     {
         results.clear();
-        auto* box = showBox ("Replace the preset?", 1, { { "Replace", 1 }, { "Cancel", 0 } });
+        auto* box = showBox ("Replace the preset?", Icon::QuestionIcon, { { "Replace", 1 }, { "Cancel", 0 } });
         const auto centre = box->getButton (index)->getScreenBounds().getCentre() - window.getScreenPosition();
 
         // Two presses before anything runs: the result is delivered once.
@@ -165,7 +170,7 @@ TEST_F (MessageBoxTest, theChosenButtonReachesTheCallbackOnceAndClosesTheDialog)
 
 TEST_F (MessageBoxTest, theDismissButtonDropsTheCallbackUncalled)
 {
-    showBox ("Nothing to choose", 2, { { "OK", 1 } });
+    showBox ("Nothing to choose", Icon::WarningIcon, { { "OK", 1 } });
     window.click (dialog->getDismissButton()->getBounds().getCentre());
     ASSERT_TRUE (pumpUntil ([this] { return dialog == nullptr; }));
     EXPECT_TRUE (results.empty());
@@ -174,7 +179,7 @@ TEST_F (MessageBoxTest, theDismissButtonDropsTheCallbackUncalled)
 
 TEST_F (MessageBoxTest, outsideClicksDoNotCloseAMessage)
 {
-    showBox ("Stay", 2, { { "OK", 1 } });
+    showBox ("Stay", Icon::WarningIcon, { { "OK", 1 } });
     window.click ({ 5, 5 });
     window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     dispatchPendingMessages();
@@ -184,11 +189,11 @@ TEST_F (MessageBoxTest, outsideClicksDoNotCloseAMessage)
 
 TEST_F (MessageBoxTest, theIconIsDrawnOnlyWhenAsked)
 {
-    auto iconPixels = [this] (int icon)
+    auto iconPixels = [this] (Icon icon)
     {
         auto* box = new Box ("Message text", icon);
         box->addButton ("OK", 1);
-        dialog = Dialog::show (&window, "Icons", box, true, false, 0.0f);
+        dialog = Dialog::show (&window, "Icons", box, Dialog::Options::forMessageBox().withDimming (0.0f));
         auto image = box->createComponentSnapshot (box->getLocalBounds());
         Dialog::deleteDialogsOf (window);
 
@@ -202,10 +207,10 @@ TEST_F (MessageBoxTest, theIconIsDrawnOnlyWhenAsked)
         return tinted;
     };
 
-    EXPECT_EQ (iconPixels (0), 0);
-    EXPECT_GT (iconPixels (1), 200);
-    EXPECT_GT (iconPixels (2), 200);
-    EXPECT_GT (iconPixels (3), 200);
+    EXPECT_EQ (iconPixels (Icon::NoIcon), 0);
+    EXPECT_GT (iconPixels (Icon::QuestionIcon), 200);
+    EXPECT_GT (iconPixels (Icon::WarningIcon), 200);
+    EXPECT_GT (iconPixels (Icon::InfoIcon), 200);
 }
 
 //==============================================================================
@@ -214,7 +219,7 @@ TEST (ProcessorDialogs, showNothingWithoutAnEditor)
     TestProcessor processor;
     bool deleted = false;
     auto* content = new juce::Component();
-    EXPECT_FALSE (processor.showDialogInEditor ("Deals", content, true, false));
+    EXPECT_FALSE (processor.showDialogInEditor ("Deals", content, Dialog::Options::forMessageBox()));
     delete content;
 
     std::vector<int> results;
@@ -234,7 +239,7 @@ TEST (ProcessorDialogs, showDialogInEditorCoversTheActiveEditor)
 
     auto* content = new juce::Component();
     content->setSize (300, 200);
-    EXPECT_TRUE (processor.showDialogInEditor ("Latest Deals", content, true, false));
+    EXPECT_TRUE (processor.showDialogInEditor ("Latest Deals", content, Dialog::Options::forMessageBox()));
 
     auto* dialog = Dialog::findParentDialog (content);
     ASSERT_NE (dialog, nullptr);
@@ -265,7 +270,7 @@ TEST (ProcessorDialogs, messagesAndQuestionsArePostedToTheEditor)
     ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) != nullptr; }));
 
     auto* box = findBox (*editor);
-    EXPECT_EQ (box->getIconType(), 2);
+    EXPECT_EQ (box->getIconType(), Icon::WarningIcon);
     ASSERT_EQ (box->getNumButtons(), 1);
     EXPECT_EQ (box->getButton (0)->getButtonText(), "OK");
     EXPECT_EQ (Dialog::findParentDialog (box)->getName(), processor.getPluginDisplayName());
@@ -279,7 +284,7 @@ TEST (ProcessorDialogs, messagesAndQuestionsArePostedToTheEditor)
     processor.showQuestionAsync ("Delete it?", [&results] (int r) { results.push_back (r); }, "Delete");
     ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) != nullptr; }));
     box = findBox (*editor);
-    EXPECT_EQ (box->getIconType(), 1);
+    EXPECT_EQ (box->getIconType(), Icon::QuestionIcon);
     ASSERT_EQ (box->getNumButtons(), 2);
     EXPECT_EQ (box->getButton (0)->getButtonText(), "Delete");
     EXPECT_EQ (box->getButton (1)->getButtonText(), "Cancel");
@@ -303,8 +308,8 @@ TEST (ProcessorDialogs, closingOneInstancesEditorKeepsTheOthersDialogs)
     a->setSize (200, 100);
     auto* b = new juce::Component();
     b->setSize (200, 100);
-    ASSERT_TRUE (first.showDialogInEditor ("A", a, true, true));
-    ASSERT_TRUE (second.showDialogInEditor ("B", b, true, true));
+    ASSERT_TRUE (first.showDialogInEditor ("A", a, Dialog::Options::forDialog()));
+    ASSERT_TRUE (second.showDialogInEditor ("B", b, Dialog::Options::forDialog()));
     juce::Component::SafePointer<Dialog> dialogB (Dialog::findParentDialog (b));
 
     first.closeEditor();
@@ -318,4 +323,167 @@ TEST (ProcessorDialogs, closingOneInstancesEditorKeepsTheOthersDialogs)
     second.closeEditor();
     dispatchPendingMessages();
     EXPECT_EQ (dialogB, nullptr);
+}
+
+TEST (ProcessorDialogs, eachInstanceShowsItsMessagesOverItsOwnEditor)
+{
+    // The second instance is the most recently constructed one: messages of the first must
+    // still appear over the first's editor, whichever thread posts them.
+    TestProcessor first;
+    first.editorBounds = { 40, 40, 700, 500 };
+    auto* firstEditor = first.openEditor();
+    TestProcessor second;
+    second.editorBounds = { 500, 300, 700, 500 };
+    auto* secondEditor = second.openEditor();
+    ASSERT_EQ (cmn::PluginProcessor::getCurrentInstance(), &second);
+
+    std::vector<int> firstResults, secondResults;
+    std::thread hostThread ([&]
+    {
+        first.showMessageAsync ("Message of the first", [&firstResults] (int r) { firstResults.push_back (r); });
+    });
+    hostThread.join();
+    second.showQuestionAsync ("Question of the second", [&secondResults] (int r) { secondResults.push_back (r); }, "Go");
+
+    ASSERT_TRUE (pumpUntil ([&] { return findBox (*firstEditor) != nullptr && findBox (*secondEditor) != nullptr; }));
+    auto* firstBox = findBox (*firstEditor);
+    auto* secondBox = findBox (*secondEditor);
+    EXPECT_EQ (firstBox->getText(), "Message of the first");
+    EXPECT_EQ (firstBox->getIconType(), Icon::WarningIcon);
+    EXPECT_EQ (secondBox->getText(), "Question of the second");
+    EXPECT_EQ (secondBox->getIconType(), Icon::QuestionIcon);
+
+    // Each box lies on its own editor's window.
+    EXPECT_EQ (firstBox->getPeer(), firstEditor->getPeer());
+    EXPECT_EQ (secondBox->getPeer(), secondEditor->getPeer());
+    EXPECT_TRUE (firstEditor->getScreenBounds().contains (firstBox->getScreenBounds()));
+    EXPECT_TRUE (secondEditor->getScreenBounds().contains (secondBox->getScreenBounds()));
+
+    // Each answer goes to the instance that asked.
+    firstBox->getButton (0)->triggerClick();
+    secondBox->getButton (1)->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return findBox (*firstEditor) == nullptr && findBox (*secondEditor) == nullptr; }));
+    EXPECT_EQ (firstResults, std::vector<int> { 1 });
+    EXPECT_EQ (secondResults, std::vector<int> { 0 });
+
+    first.closeEditor();
+    second.closeEditor();
+}
+
+TEST (ProcessorDialogs, aMessageWhoseProcessorOrEditorIsGoneWhenItsPostRunsShowsNothing)
+{
+    TestProcessor other;
+    auto* otherEditor = other.openEditor();
+    std::vector<int> results;
+
+    {
+        // The editor closes before the post runs: nothing appears, not even over another editor.
+        TestProcessor asking;
+        asking.openEditor();
+        asking.showMessageAsync ("Too late", [&results] (int r) { results.push_back (r); });
+        asking.closeEditor();
+        dispatchPendingMessages();
+        EXPECT_EQ (findBox (*otherEditor), nullptr);
+    }
+
+    {
+        // The processor itself is gone.
+        auto asking = std::make_unique<TestProcessor>();
+        asking->openEditor();
+        asking->showQuestionAsync ("Too late", [&results] (int r) { results.push_back (r); }, "Yes");
+        asking.reset();
+        dispatchPendingMessages();
+        EXPECT_EQ (findBox (*otherEditor), nullptr);
+    }
+
+    EXPECT_TRUE (results.empty());
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    other.closeEditor();
+}
+
+TEST (ProcessorDialogs, aLongMessageOverASmallEditorStaysInsideItWithItsButtons)
+{
+    const auto paragraph = juce::String ("The preset folder could not be read because another program holds it open. "
+                                         "Close the other program, check that the folder still exists and that you may "
+                                         "write to it, then try again. ");
+
+    struct Case { const char* name; juce::String text; bool question; juce::Rectangle<int> editor; };
+
+    for (const auto& c : { Case { "long message", juce::String::repeatedString (paragraph, 3), false, { 60, 60, 600, 400 } },
+                           Case { "long question", juce::String::repeatedString (paragraph, 3), true, { 60, 60, 600, 400 } },
+                           Case { "cut at 2048 characters", juce::String::repeatedString (paragraph, 20), true, { 60, 60, 600, 400 } },
+                           Case { "very small editor", juce::String::repeatedString (paragraph, 2), false, { 60, 60, 420, 300 } } })
+    {
+        SCOPED_TRACE (c.name);
+        TestProcessor processor;
+        processor.editorBounds = c.editor;
+        auto* editor = processor.openEditor();
+
+        if (c.question)
+            processor.showQuestionAsync (c.text, {}, "Try again");
+        else
+            processor.showMessageAsync (c.text, {});
+
+        ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) != nullptr; }));
+        auto* box = findBox (*editor);
+        auto* dialog = Dialog::findParentDialog (box);
+        const auto area = editor->getLocalBounds();
+
+        // The box takes at most 70 % of the editor's width and its height less 50, and the
+        // text is wrapped so that it fits beside the icon.
+        EXPECT_LE (box->getWidth(), (int) (0.7 * area.getWidth()));
+        EXPECT_LE (box->getHeight(), area.getHeight() - 50);
+        EXPECT_LE ((int) box->getTextLayoutBounds().getWidth() + 120, box->getWidth());
+
+        // Box, title bar and every button lie inside the editor.
+        EXPECT_TRUE (area.contains (box->getBounds())) << box->getBounds().toString();
+        EXPECT_TRUE (area.contains (dialog->getTitleBarBounds())) << dialog->getTitleBarBounds().toString();
+
+        for (int i = 0; i < box->getNumButtons(); ++i)
+        {
+            const auto button = box->getButton (i)->getBounds();
+            EXPECT_TRUE (box->getLocalBounds().contains (button)) << i << " " << button.toString();
+            EXPECT_TRUE (area.contains (button + box->getPosition())) << i;
+        }
+
+        const auto picture = editor->createComponentSnapshot (area);
+
+        // The pixel under the middle of the OK/first button is the button's, not the text's
+        // or the editor's.
+        const auto firstButton = box->getButton (0)->getBounds() + box->getPosition();
+        EXPECT_NE (picture.getPixelAt (firstButton.getX() + 3, firstButton.getCentreY()), juce::Colour (0xff0e1621));
+
+        if (juce::String (c.name) == "long question")
+            if (auto folder = juce::SystemStats::getEnvironmentVariable ("COPPERHAZE_SCREENSHOT_DIR", {}); folder.isNotEmpty())
+            {
+                juce::File file (juce::File (folder).getChildFile ("copperhaze_long_message.png"));
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+            }
+
+        processor.closeEditor();
+        dispatchPendingMessages();
+    }
+}
+
+TEST (ProcessorDialogs, aMessageBoxFollowsItsEditorWhenTheEditorShrinks)
+{
+    TestProcessor processor;
+    processor.editorBounds = { 60, 60, 1000, 700 };
+    auto* editor = processor.openEditor();
+    processor.showMessageAsync (juce::String::repeatedString ("A rather long message about the preset folder. ", 12), {});
+    ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) != nullptr; }));
+    auto* box = findBox (*editor);
+    const int wideWidth = box->getWidth();
+
+    editor->setSize (600, 400);
+    EXPECT_LT (box->getWidth(), wideWidth);
+    EXPECT_LE (box->getWidth(), (int) (0.7 * 600));
+    EXPECT_TRUE (editor->getLocalBounds().contains (box->getBounds())) << box->getBounds().toString();
+
+    for (int i = 0; i < box->getNumButtons(); ++i)
+        EXPECT_TRUE (box->getLocalBounds().contains (box->getButton (i)->getBounds()));
+
+    processor.closeEditor();
 }

@@ -1,7 +1,10 @@
 // Construction, parameters, the gain law and the path from a parameter change to its smoothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <set>
+#include <thread>
 
 #include "cmn/core/PresetFiles.h"
 #include "tests/unit/processor/ProbeProcessor.h"
@@ -316,6 +319,50 @@ TEST (ProcessorConstruction, CurrentInstanceIsTheLastConstructedWhileItLives)
     EXPECT_NE (first, nullptr);
 }
 
+TEST (ProcessorConstruction, CurrentInstanceStaysReadableWhileHostThreadsConstructInstances)
+{
+    // Hosts create instances on threads of their own while the message thread may ask for the
+    // current one. Every answer is one of the instances (or none yet), never a torn value.
+    constexpr int threadCount = 4, perThread = 6;
+    std::vector<std::unique_ptr<ProbeProcessor>> made[threadCount];
+    std::atomic<int> running { threadCount };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back ([&made, &running, t]
+        {
+            for (int i = 0; i < perThread; ++i)
+                made[t].push_back (std::make_unique<ProbeProcessor>());
+
+            --running;
+        });
+
+    std::vector<cmn::PluginProcessor*> seen;
+
+    while (running > 0)
+        seen.push_back (cmn::PluginProcessor::getCurrentInstance());
+
+    for (auto& thread : threads)
+        thread.join();
+
+    std::set<cmn::PluginProcessor*> all;
+
+    for (auto& list : made)
+        for (auto& processor : list)
+            all.insert (processor.get());
+
+    ASSERT_EQ (all.size(), (size_t) (threadCount * perThread));
+    EXPECT_EQ (all.count (cmn::PluginProcessor::getCurrentInstance()), 1u);
+
+    for (auto* p : seen)
+        EXPECT_TRUE (p == nullptr || all.count (p) == 1);
+
+    for (auto& list : made)
+        list.clear();
+
+    EXPECT_EQ (cmn::PluginProcessor::getCurrentInstance(), nullptr);
+}
+
 TEST (ProcessorConstruction, AnswersTheHostsFixedQuestions)
 {
     ProbeProcessor processor;
@@ -350,7 +397,7 @@ TEST (ProcessorConstruction, ShowDialogInEditorWithoutAnEditorReturnsFalse)
     ASSERT_EQ (processor.getActiveEditor(), nullptr);
 
     auto content = std::make_unique<juce::Component>();
-    EXPECT_FALSE (processor.showDialogInEditor ("Title", content.get(), true, false));
+    EXPECT_FALSE (processor.showDialogInEditor ("Title", content.get(), cmn::FullClientDialogOptions::forMessageBox()));
 }
 
 TEST (ProcessorBuses, AcceptsMonoAndStereoWithEqualInputAndOutputOnly)
