@@ -31,8 +31,10 @@ struct FastSine
 };
 
 /** Marks a function whose loops are worth compiling again for wider vector units: on x86-64
-    Linux the loader then picks the AVX-512, AVX2/FMA or baseline copy that the processor runs. */
-#if defined (__GNUC__) && defined (__x86_64__) && defined (__linux__)
+    Linux the loader then picks the AVX-512, AVX2/FMA or baseline copy that the processor runs.
+    A ThreadSanitizer build defines COPPERHAZE_NO_VECTOR_CLONES: the loader runs the clones'
+    resolvers before the sanitizer's runtime is up. */
+#if defined (__GNUC__) && defined (__x86_64__) && defined (__linux__) && ! defined (COPPERHAZE_NO_VECTOR_CLONES)
  #define COPPERHAZE_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
  #define COPPERHAZE_VECTOR_CLONES

@@ -26,19 +26,22 @@ class PluginProcessor : public juce::AudioProcessor,
 public:
     using SmoothedFloat = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    /** One parameter on its way from the host to the DSP. The path, with the thread of each step:
+    /** One parameter on its way from the host to the DSP. The path, and the thread of each step:
 
-          host / editor     sets the parameter: its value is an atomic in the tree "params"      any thread
-              |
-          parameterChanged  markChanged(); on the message thread it also triggers the update;  the setting thread,
-              |             elsewhere it posts nothing (pollParameterChanges picks it up)        audio included
-              |
-          handleAsyncUpdate takeChange(): the active A/B slot and parameterValueUpdated          message thread
-          ..................(the DSP does not wait for this step)..........................
-          block start       followParameters(): takeNewValue() reads the atomic value, and    audio thread
-          (and prepare)     a new one becomes the smoothing's target (setTarget)
-              |
-          stages            smoothed.getNextValue() per sample (ExtraHeat: its target per block) audio thread
+        1. host or editor    sets the parameter; its value is an atomic      any thread
+                             in the tree "params"
+        2. parameterChanged  markChanged(); triggers the update when on     the setting thread,
+                             the message thread, else only raises a flag    the audio thread too
+                             that pollParameterChanges picks up (nothing
+                             is posted, nothing allocated)
+        3. handleAsyncUpdate takeChange(): the active A/B slot and          message thread
+                             parameterValueUpdated; the sound never
+                             waits for this step
+        4. each block start  followParameters(): takeNewValue() reads the   audio thread
+           and prepareToPlay atomic value; a new one becomes the
+                             smoothing's target (setTarget)
+        5. the stages        smoothed.getNextValue() per sample             audio thread
+                             (ExtraHeat reads its target once per block)
 
         So a value set on any thread, a restored state included, is heard from the next block on,
         whether or not the message thread has run. */

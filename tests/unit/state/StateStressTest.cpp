@@ -42,6 +42,14 @@ namespace
         }
     };
 
+    /** The effect without its spectrum analysers: their threads and buffers are a concern of
+        their own, with their own concurrency tests; here the state and parameter path alone
+        is under the sanitizer. */
+    struct ProcessorWithoutAnalysers : public CopperhazeProcessor
+    {
+        int getAnalyserFlags() const override   { return 0; }
+    };
+
     /** One thing a user does on the message thread; each changes the parameters. */
     void runUserAction (cmn::PluginProcessor& processor, int step, juce::Random& random)
     {
@@ -84,7 +92,7 @@ namespace
 
 TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
 {
-    CopperhazeProcessor processor;
+    ProcessorWithoutAnalysers processor;
     copperhaze::test::runPendingMessages();
     processor.setRateAndBufferSizeDetails (48000.0, 64);
     processor.prepareToPlay (48000.0, 64);
