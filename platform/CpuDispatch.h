@@ -8,11 +8,13 @@
       function when the library loads.
     - Windows: PE images have no indirect functions, so MinGW cannot clone; the function is
       built once for the baseline the compiler targets.
-    - Elsewhere the mark is empty as well.
+    - Elsewhere the mark is empty as well, and so is it in a ThreadSanitizer build, which defines
+      COPPERHAZE_NO_VECTOR_CLONES: the loader runs the clones' resolvers before the sanitizer's
+      runtime is up.
 
     Every copy computes the same formulas in the same order; a copy that fuses a multiply and
     an add rounds once where the baseline rounds twice. */
-#if defined (__linux__) && defined (__x86_64__) && defined (__GNUC__)
+#if defined (__linux__) && defined (__x86_64__) && defined (__GNUC__) && ! defined (COPPERHAZE_NO_VECTOR_CLONES)
  #define PLATFORM_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #elif defined (_WIN32)
  #define PLATFORM_VECTOR_CLONES

@@ -24,7 +24,14 @@ struct CrtRandom
 private:
     static uint32_t& threadState() noexcept
     {
+        // Initial-exec: the plug-in library's thread-local data then lives in the static TLS
+        // area reserved at load time. The default model for a loaded library has the C runtime
+        // allocate it on a thread's first access, which is the audio thread's first block.
+       #if defined (__ELF__)
+        thread_local uint32_t state __attribute__ ((tls_model ("initial-exec"))) = 1;
+       #else
         thread_local uint32_t state = 1;
+       #endif
         return state;
     }
 };

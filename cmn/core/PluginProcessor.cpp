@@ -1,6 +1,7 @@
 #include "cmn/core/PluginProcessor.h"
 #include "cmn/core/PluginConfig.h"
 #include "cmn/core/PresetFiles.h"
+#include "cmn/core/TwoStateParameter.h"
 
 #include <cmath>
 
@@ -53,9 +54,9 @@ namespace
             juce::AudioParameterFloatAttributes().withLabel ({}).withCategory (category));
     }
 
-    std::unique_ptr<juce::AudioParameterBool> makeBypassParameter()
+    std::unique_ptr<TwoStateParameter> makeBypassParameter()
     {
-        return std::make_unique<juce::AudioParameterBool> (
+        return std::make_unique<TwoStateParameter> (
             juce::ParameterID { "bypass", 1 }, "Bypass", false,
             juce::AudioParameterBoolAttributes()
                 .withStringFromValueFunction ([] (bool value, int) { return juce::String (value ? "On" : "Off"); })
@@ -82,7 +83,7 @@ PluginProcessor::PluginProcessor (std::function<void (juce::AudioProcessorValueT
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Stereo In", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Stereo Out", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager, "params", createParameterLayout (addEffectParameters)),
+      parameters (*this, nullptr, "params", createParameterLayout (addEffectParameters)),
       otherState (dummyProcessor, nullptr, "otherState", {}),
       pluginDisplayName (pluginDisplayNameText),
       currentPresetUid (defaultPresetUid),
@@ -103,15 +104,14 @@ PluginProcessor::PluginProcessor (std::function<void (juce::AudioProcessorValueT
             continue;
 
         parameters.addParameterListener (id, this);
-        paramStates.try_emplace (id);
+        paramStates.try_emplace (id).first->second.parameter = parameters.getParameter (id);
     }
 
     // The smoothing starts at each parameter's value, so a host that processes before the
     // message thread has run the first update already gets the right sound.
     for (auto& [id, state] : paramStates)
-        if (auto* parameter = parameters.getParameter (id))
-            state.smoothed.setCurrentAndTargetValue (
-                getParameterProcessingValue (id, parameter->convertFrom0to1 (parameter->getValue())));
+        if (state.parameter != nullptr)
+            state.startAt (getParameterProcessingValue (id, state.parameter->convertFrom0to1 (state.parameter->getValue())));
 
     // In a plug-in, JUCE's message thread may already be running beside the host's thread, so the
     // first update is triggered only once every record exists.
@@ -139,6 +139,7 @@ void PluginProcessor::detachFromMessageThread()
     // thread is delivering an update or a posted call to it. Holding the message manager lock
     // waits for that delivery to end; afterwards nothing pending can reach this object.
     const juce::MessageManagerLock messageLock;
+    stopTimer();
     cancelPendingUpdate();
     masterReference.clear();
 }
@@ -234,18 +235,57 @@ float PluginProcessor::getParameterProcessingValue (const juce::String& id, floa
 
 void PluginProcessor::parameterValueUpdated (const juce::String&, float) {}
 
+void PluginProcessor::ParamState::startAt (float processingValue) noexcept
+{
+    smoothed.setCurrentAndTargetValue (processingValue);
+    followedValue = parameter != nullptr ? parameter->getValue() : 0.0f;
+}
+
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    if (auto* state = findParamState (parameterID))
-    {
-        state->changed = true;
+    auto* state = findParamState (parameterID);
+
+    if (state == nullptr)
+        return;
+
+    state->markChanged();
+
+    // Posting a message allocates and locks, so only the message thread itself does it (an
+    // editor's control answers at once). A host's thread, the audio thread above all, only
+    // raises a flag that the message thread polls; the DSP never waits for either.
+    if (juce::MessageManager::existsAndIsCurrentThread())
         triggerAsyncUpdate();
-    }
+    else
+        parameterChangesPending.store (true, std::memory_order_release);
+}
+
+void PluginProcessor::pollParameterChanges()
+{
+    if (parameterChangesPending.exchange (false, std::memory_order_acq_rel)
+         || undoHistoryClearPending.load (std::memory_order_acquire))
+        handleAsyncUpdate();
 }
 
 void PluginProcessor::finishConstruction()
 {
     constructionFinished.store (true, std::memory_order_release);
+    triggerAsyncUpdate();
+
+    // How soon the message thread takes up changes made on other threads: the A/B slot and
+    // parameterValueUpdated follow within this time; the sound does not depend on it.
+    constexpr int pollIntervalMs = 20;
+    startTimer (pollIntervalMs);
+}
+
+void PluginProcessor::clearUndoHistoryOnMessageThread()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        undoManager.clearUndoHistory();
+        return;
+    }
+
+    undoHistoryClearPending.store (true, std::memory_order_release);
     triggerAsyncUpdate();
 }
 
@@ -258,12 +298,15 @@ void PluginProcessor::handleAsyncUpdate()
     if (std::exchange (flags["presetFolderCreated"], false))
         initPresetFolder (createdPresetFolder);
 
+    if (undoHistoryClearPending.exchange (false, std::memory_order_acq_rel))
+        undoManager.clearUndoHistory();
+
     for (auto& [id, state] : paramStates)
     {
-        if (! state.changed.exchange (false))
+        if (! state.takeChange())
             continue;
 
-        auto* parameter = parameters.getParameter (id);
+        auto* parameter = state.parameter;
 
         if (parameter == nullptr)
             continue;
@@ -274,10 +317,9 @@ void PluginProcessor::handleAsyncUpdate()
         if (! std::isfinite (raw))
             continue;
 
+        // The smoothing follows the parameter by itself at the start of each block; here only
+        // the message thread's own duties remain.
         const auto processingValue = getParameterProcessingValue (id, raw);
-
-        state.pendingTarget.store (processingValue);
-        state.targetPending.store (true, std::memory_order_release);
 
         {
             const juce::ScopedLock sl (stateLock);

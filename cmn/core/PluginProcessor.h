@@ -28,14 +28,51 @@ class PluginProcessor : public juce::AudioProcessor,
 public:
     using SmoothedFloat = cmn::SmoothedFloat;
 
-    /** Change flag and smoothing of one parameter. The smoothing belongs to the audio thread;
-        the message thread hands it new targets through pendingTarget. */
+    /** One parameter on its way from the host to the DSP. The path, and the thread of each step:
+
+        1. host or editor    sets the parameter; its value is an atomic      any thread
+                             in the tree "params"
+        2. parameterChanged  markChanged(); triggers the update when on     the setting thread,
+                             the message thread, else only raises a flag    the audio thread too
+                             that pollParameterChanges picks up (nothing
+                             is posted, nothing allocated)
+        3. handleAsyncUpdate takeChange(): the active A/B slot and          message thread
+                             parameterValueUpdated; the sound never
+                             waits for this step
+        4. each block start  followParameters(): takeNewValue() reads the   audio thread
+           and prepareToPlay atomic value; a new one becomes the
+                             smoothing's target (setTarget)
+        5. the stages        smoothed.getNextValue() per sample             audio thread
+                             (ExtraHeat reads its target once per block)
+
+        So a value set on any thread, a restored state included, is heard from the next block on,
+        whether or not the message thread has run. */
     struct ParamState
     {
+        /** Any thread: the parameter moved, its message-thread duties are due. */
+        void markChanged() noexcept                 { changed.store (true, std::memory_order_release); }
+
+        /** Message thread: whether the parameter moved since the last call. */
+        bool takeChange() noexcept                  { return changed.exchange (false, std::memory_order_acq_rel); }
+
+        /** Construction: the smoothing rests at the parameter's present processing value. */
+        void startAt (float processingValue) noexcept;
+
+        /** Audio thread: the parameter's normalised value, when it is not the one the smoothing
+            last followed. */
+        bool takeNewValue (float& normalisedValue) noexcept;
+
+        /** Audio thread: ramps toward a new processing value; one approximately equal to the
+            target starts no new ramp. */
+        void setTarget (float processingValue) noexcept;
+
+        /** Audio thread, prepareToPlay: the new ramp length; a ramp in progress ends at its target. */
+        void prepare (int rampLengthInSamples) noexcept   { smoothed.reset (rampLengthInSamples); }
+
+        juce::RangedAudioParameter* parameter = nullptr;
         std::atomic<bool> changed { false };
-        SmoothedFloat smoothed;
-        std::atomic<float> pendingTarget { 0.0f };
-        std::atomic<bool> targetPending { false };
+        SmoothedFloat smoothed;     // audio thread only, once construction is over
+        float followedValue = 0.0f; // audio thread: the normalised value the smoothing follows
     };
 
     class CopyABStatesAction;
@@ -107,7 +144,7 @@ public:
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
-    void timerCallback() override {}
+    void timerCallback() override                       { pollParameterChanges(); }
 
     //==============================================================================
     int getCurrentABState() const                       { return activeABState; }
@@ -115,12 +152,23 @@ public:
     bool syncABStates();
     bool switchToAState();
     bool switchToBState();
+
+    /** The undo manager belongs to the message thread: the A/B actions, undo and redo and the
+        editor's gestures use it there, and nothing else touches it. Host automation never
+        reaches it (the parameter tree has no undo manager). */
     juce::UndoManager& getUndoManager()                 { return undoManager; }
     bool undo()                                         { return undoManager.undo(); }
     bool redo()                                         { return undoManager.redo(); }
     bool canUndo() const                                { return undoManager.canUndo(); }
     bool canRedo() const                                { return undoManager.canRedo(); }
     void clearUndoHistory()                             { undoManager.clearUndoHistory(); }
+
+    /** Editor gestures (message thread). A control calls beginParameterGesture when the user
+        takes hold of it and endParameterGesture when it lets go (the attachments' gesture
+        callbacks); the change in between becomes one undoable transaction named after the
+        parameter. A gesture that changed nothing records nothing. */
+    void beginParameterGesture (const juce::String& parameterID);
+    void endParameterGesture (const juce::String& parameterID);
 
     LevelMeasurer* getInputLevelMeasurer() const        { return inputLevelMeasurer.get(); }
     LevelMeasurer* getOutputLevelMeasurer() const       { return outputLevelMeasurer.get(); }
@@ -154,11 +202,11 @@ public:
     std::function<void (juce::XmlElement&)> setStateHook, getStateHook;
 
     juce::UndoManager undoManager;
-    juce::AudioProcessorValueTreeState parameters;
+    juce::AudioProcessorValueTreeState parameters;  // without the undo manager: see getUndoManager
     DummyProcessor dummyProcessor;
     juce::AudioProcessorValueTreeState otherState;
     juce::XmlElement abSlotA { "ab_state" }, abSlotB { "ab_state" };
-    uint8_t activeABState = 0;
+    std::atomic<uint8_t> activeABState { 0 };   // written under stateLock, read anywhere
 
     struct { int width = -1, height = -1; } editorSize;
     juce::Point<float> controlPanelPosition { 0.5f, 0.0f };
@@ -216,7 +264,11 @@ protected:
     bool isPrepared = false;
 
 private:
-    void applyPendingSmoothingTargets() noexcept;
+    class ParameterGestureAction;
+
+    void followParameters() noexcept;
+    void pollParameterChanges();
+    void clearUndoHistoryOnMessageThread();
     void applyGain (ParamState* state, juce::AudioBuffer<float>& buffer) noexcept;
     void crossfadeWithDry (juce::AudioBuffer<float>& buffer) noexcept;
     void notifyStateListeners();
@@ -228,6 +280,10 @@ private:
     ParamState* inLevelState = nullptr;
     ParamState* outLevelState = nullptr;
     juce::RangedAudioParameter* bypassParameter = nullptr;
+
+    std::atomic<bool> parameterChangesPending { false };   // set off the message thread, polled on it
+    std::atomic<bool> undoHistoryClearPending { false };   // a restore off the message thread asks for it
+    std::map<juce::String, float> gestureStartValues;      // message thread
 
     juce::Array<StateListener*> stateListeners;
     juce::CriticalSection stateListenersLock;

@@ -1,5 +1,6 @@
 // The processor's audio path: preparing, the block itself (gains, dry copy, bypass crossfade),
-// and the hand-over of new smoothing targets from the message thread.
+// and the audio side of the parameter path: each block starts from the parameters' current
+// values (see ParamState for the whole path).
 #include "cmn/core/PluginProcessor.h"
 
 #include <cmath>
@@ -17,17 +18,38 @@ namespace
     }
 }
 
-void PluginProcessor::applyPendingSmoothingTargets() noexcept
+bool PluginProcessor::ParamState::takeNewValue (float& normalisedValue) noexcept
+{
+    const auto current = parameter->getValue();
+
+    if (current == followedValue)
+        return false;
+
+    followedValue = current;
+    normalisedValue = current;
+    return true;
+}
+
+void PluginProcessor::ParamState::setTarget (float processingValue) noexcept
+{
+    if (! isApproximatelyEqual (processingValue, smoothed.getTargetValue()))
+        smoothed.setTargetValue (processingValue);
+}
+
+void PluginProcessor::followParameters() noexcept
 {
     for (auto& [id, state] : paramStates)
     {
-        if (! state.targetPending.exchange (false, std::memory_order_acquire))
+        float normalised = 0.0f;
+
+        if (state.parameter == nullptr || ! state.takeNewValue (normalised))
             continue;
 
-        const auto target = state.pendingTarget.load();
+        const auto raw = state.parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised));
 
-        if (! isApproximatelyEqual (target, state.smoothed.getTargetValue()))
-            state.smoothed.setTargetValue (target);
+        // A host can hand a parameter anything; a value that is not a number keeps the old target.
+        if (std::isfinite (raw))
+            state.setTarget (getParameterProcessingValue (id, raw));
     }
 }
 
@@ -42,10 +64,10 @@ void PluginProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
     bypassRamp.reset ((int) std::floor (sampleRate * 0.075));
     bypassRamp.setCurrentAndTargetValue (0.0f);
 
-    applyPendingSmoothingTargets();
+    followParameters();
 
     for (auto& [id, state] : paramStates)
-        state.smoothed.reset ((int) std::floor (sampleRate * 0.05));
+        state.prepare ((int) std::floor (sampleRate * 0.05));
 
     // Sized here so that steady processing never allocates.
     const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
@@ -135,7 +157,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int channel = numInputs; channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    applyPendingSmoothingTargets();
+    followParameters();
 
     {
         const juce::ScopedLock sl (hookLock);

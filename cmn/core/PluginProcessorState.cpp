@@ -6,6 +6,7 @@
 #include "cmn/core/StateChunk.h"
 #include "cmn/core/CopyABStatesAction.h"
 #include "cmn/core/SwitchABStatesAction.h"
+#include "cmn/core/ParameterGestureAction.h"
 
 #include <cmath>
 
@@ -198,7 +199,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (state == nullptr || state->getTagName() != "state")
         return;
 
-    undoManager.clearUndoHistory();
+    clearUndoHistoryOnMessageThread();
 
     const auto children = getChildElementsByPosition (*state);
 
@@ -226,7 +227,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             abSlotB = *slot;
     }
 
-    undoManager.clearUndoHistory();
+    clearUndoHistoryOnMessageThread();
 }
 
 void PluginProcessor::restoreSideState (juce::XmlElement& side)
@@ -278,6 +279,32 @@ bool PluginProcessor::switchToBState()
     undoManager.beginNewTransaction ("b_state");
     undoManager.perform (new SwitchABStatesAction (*this));
     return true;
+}
+
+//==============================================================================
+void PluginProcessor::beginParameterGesture (const juce::String& parameterID)
+{
+    if (auto* parameter = parameters.getParameter (parameterID))
+        gestureStartValues[parameterID] = parameter->getValue();
+}
+
+void PluginProcessor::endParameterGesture (const juce::String& parameterID)
+{
+    const auto start = gestureStartValues.find (parameterID);
+    auto* parameter = parameters.getParameter (parameterID);
+
+    if (start == gestureStartValues.end() || parameter == nullptr)
+        return;
+
+    const auto before = start->second;
+    const auto after = parameter->getValue();
+    gestureStartValues.erase (start);
+
+    if (before == after)
+        return;
+
+    undoManager.beginNewTransaction (parameter->getName (64));
+    undoManager.perform (new ParameterGestureAction (*parameter, before, after));
 }
 
 } // namespace cmn

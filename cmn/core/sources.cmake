@@ -1,6 +1,7 @@
 set(COPPERHAZE_CMN_CORE_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/CopyABStatesAction.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/LevelMeasurer.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/ParameterGestureAction.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginConfig.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginPresetManager.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp"
@@ -10,4 +11,5 @@ set(COPPERHAZE_CMN_CORE_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/PresetFiles.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/SafeXml.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/StateChunk.cpp"
-    "${CMAKE_CURRENT_LIST_DIR}/SwitchABStatesAction.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/SwitchABStatesAction.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/TwoStateParameter.cpp")

@@ -3,6 +3,8 @@
 // the stack, so that the plug-in is judged on its own allocations.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
 #include "tests/host/AllocationCounter.h"
@@ -162,6 +164,133 @@ TEST_P (AllocationTest, ReleasingAndPreparingAgainKeepsProcessingFreeOfAllocatio
     plugin->prepareToPlay (sampleRate, blockSize);
 
     EXPECT_EQ (countWhileProcessing (32).fromLibrary, 0u);
+}
+
+//==============================================================================
+namespace
+{
+    /** What a host automates: every parameter in turn, to values that differ each time. */
+    struct AutomationPoint
+    {
+        const char* name;
+        float value;
+    };
+
+    AutomationPoint automationPoint (int index)
+    {
+        static const char* const names[] = { "Drive", "Warmth", "ExtraHeat", "Level", "Input", "Output", "Bypass" };
+        const auto* name = names[index % 7];
+        const auto step = (float) ((index * 37) % 101) / 100.0f;
+        return { name, juce::String (name) == "Bypass" ? (float) ((index / 7) % 2) : step };
+    }
+
+    /** A thread of its own standing for the host's audio thread: in a plug-in the message thread
+        may be the host's main thread, and only a block processed elsewhere shows what the audio
+        thread does. The blocks run one at a time, each when the test asks for it. */
+    class AudioThread : private juce::Thread
+    {
+    public:
+        AudioThread() : juce::Thread ("test audio") { startThread(); }
+        ~AudioThread() override
+        {
+            signalThreadShouldExit();
+            requested.signal();
+            stopThread (10000);
+        }
+
+        /** Runs the job on the audio thread and waits for it. */
+        void runBlock (std::function<void()> jobToRun)
+        {
+            job = std::move (jobToRun);
+            requested.signal();
+            done.wait();
+        }
+
+    private:
+        void run() override
+        {
+            for (;;)
+            {
+                requested.wait();
+
+                if (threadShouldExit())
+                    return;
+
+                job();
+                done.signal();
+            }
+        }
+
+        std::function<void()> job;
+        juce::WaitableEvent requested, done;
+    };
+}
+
+TEST_P (AllocationTest, BlocksCarryingHostAutomationAllocateNothing)
+{
+    // Every block is counted: those in which the host's changes arrive most of all. 200 blocks,
+    // one change each, first set between the blocks on the host's message thread, then inside
+    // them on the audio thread (VST2: setParameter during processing; VST3: the change travels
+    // in the block's own process data).
+    constexpr int numBlocks = 200;
+    const auto noise = makeNoise (blockSize, 0.5f, 11);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    AudioThread audioThread;
+
+    allocations::Counts between, inside;
+
+    auto countBlock = [&] (allocations::Counts& sum, const std::function<void()>& automate)
+    {
+        audioThread.runBlock ([&]
+        {
+            block.makeCopyOf (noise, true);
+            allocations::beginCounting (pluginName.c_str());
+
+            if (automate)
+                automate();
+
+            plugin->processBlock (block, midi);
+            const auto counts = allocations::endCounting();
+            sum.total += counts.total;
+            sum.fromLibrary += counts.fromLibrary;
+        });
+    };
+
+    // The first blocks on this thread, the fade-in included.
+    allocations::Counts first;
+    for (int i = 0; i < 4; ++i)
+        countBlock (first, {});
+
+    for (int i = 0; i < numBlocks; ++i)
+    {
+        const auto point = automationPoint (i);
+        setParameter (*plugin, point.name, point.value);
+        pumpMessages (1);
+        countBlock (between, {});
+    }
+
+    for (int i = 0; i < numBlocks; ++i)
+    {
+        const auto point = automationPoint (i + 3);
+        auto* parameter = findParameter (*plugin, point.name);
+        ASSERT_NE (parameter, nullptr) << point.name;
+        countBlock (inside, [parameter, value = point.value] { parameter->setValue (value); });
+
+        if (i % 20 == 0)
+            pumpMessages (1);
+    }
+
+    std::cout << toString (GetParam()) << ": allocations on the audio thread (plug-in / all): first blocks "
+              << first.fromLibrary << " / " << first.total << ", automation between blocks " << between.fromLibrary
+              << " / " << between.total << ", inside blocks " << inside.fromLibrary << " / " << inside.total << std::endl;
+
+    EXPECT_EQ (first.fromLibrary, 0u);
+    EXPECT_EQ (between.fromLibrary, 0u);
+    EXPECT_EQ (inside.fromLibrary, 0u);
+    EXPECT_EQ (between.total, 0u);
+    EXPECT_EQ (inside.total, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, AllocationTest, testing::Values (PluginFormat::vst3, PluginFormat::vst2),

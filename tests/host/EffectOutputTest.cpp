@@ -75,13 +75,13 @@ namespace
             parameter->setValue (value);
         }
 
-        // A VST3 plug-in receives the values with the next processed block; the plug-in hands
-        // them to its processing from its own message thread.
+        // A VST3 plug-in receives the values with the next processed block. Its processing takes
+        // them from the parameters at once, without waiting for its message thread: no message
+        // loop runs here, so a plug-in that waited would be heard with the old values.
         juce::AudioBuffer<float> silence (2, blockSize);
         silence.clear();
         juce::MidiBuffer midi;
         plugin.processBlock (silence, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
         plugin.releaseResources();
         plugin.prepareToPlay (sampleRate, blockSize);

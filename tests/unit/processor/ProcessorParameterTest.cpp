@@ -215,7 +215,7 @@ TEST (ParameterSmoothing, TheSameValueTwiceStartsNoNewRamp)
     EXPECT_FALSE (smoothed.isSmoothing());
 }
 
-TEST (ParameterSmoothing, ChangesWaitForTheUpdateAndUnknownIdsAreIgnored)
+TEST (ParameterSmoothing, TargetsMoveWhenTheNextBlockStartsAndUnknownIdsAreIgnored)
 {
     ProbeProcessor processor;
     processor.prepareStereo (48000.0, 256);

@@ -1,0 +1,200 @@
+// A host's worker thread saves and restores the state over and over while an audio thread
+// processes and the message thread runs what a user does there: A/B switches and copies, undo
+// and redo, knob gestures, preset loads, and the processor's own updates. Built a second time
+// under ThreadSanitizer (tests/tsan).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+#include "plugin/CopperhazeProcessor.h"
+#include "tests/unit/state/MessageLoop.h"
+
+namespace
+{
+    const char* const parameterIds[] = { "in_level", "bypass", "out_level", "warmth", "drive", "extra_heat", "level" };
+
+    struct Values
+    {
+        float values[std::size (parameterIds)] {};
+
+        static Values of (cmn::PluginProcessor& processor)
+        {
+            Values v;
+
+            for (size_t i = 0; i < std::size (parameterIds); ++i)
+                v.values[i] = processor.parameters.getParameter (parameterIds[i])->getValue();
+
+            return v;
+        }
+
+        /** The first parameter that differs, or an empty text. */
+        std::string differenceFrom (const Values& other) const
+        {
+            for (size_t i = 0; i < std::size (parameterIds); ++i)
+                if (std::abs (values[i] - other.values[i]) > 1.0e-6f)
+                    return std::string (parameterIds[i]) + ": " + std::to_string (values[i]) + " became "
+                         + std::to_string (other.values[i]);
+
+            return {};
+        }
+    };
+
+    /** The effect without its spectrum analysers: their threads and buffers are a concern of
+        their own, with their own concurrency tests; here the state and parameter path alone
+        is under the sanitizer. */
+    struct ProcessorWithoutAnalysers : public CopperhazeProcessor
+    {
+        int getAnalyserFlags() const override   { return 0; }
+    };
+
+    /** One thing a user does on the message thread; each changes the parameters. */
+    void runUserAction (cmn::PluginProcessor& processor, int step, juce::Random& random)
+    {
+        switch (step % 6)
+        {
+            case 0:
+                if (processor.getCurrentABState() == 0)
+                    processor.switchToBState();
+                else
+                    processor.switchToAState();
+                break;
+
+            case 1:  processor.undo(); break;
+            case 2:  processor.redo(); break;
+            case 3:  processor.syncABStates(); break;
+
+            case 4:
+            {
+                const juce::String id = parameterIds[(size_t) random.nextInt ((int) std::size (parameterIds))];
+                processor.beginParameterGesture (id);
+                processor.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+                processor.endParameterGesture (id);
+                break;
+            }
+
+            default:
+            {
+                // A preset load: a flat state element with values of its own.
+                juce::XmlElement preset ("preset");
+
+                for (auto* id : parameterIds)
+                    preset.setAttribute (id, (double) random.nextFloat());
+
+                processor.restoreStateFromXml (preset);
+                break;
+            }
+        }
+    }
+}
+
+TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
+{
+    ProcessorWithoutAnalysers processor;
+    copperhaze::test::runPendingMessages();
+    processor.setRateAndBufferSizeDetails (48000.0, 64);
+    processor.prepareToPlay (48000.0, 64);
+
+    std::atomic<bool> stop { false }, audioFailed { false };
+    std::atomic<int> blocks { 0 };
+
+    // Odd while the message thread is inside a user action: a restore that overlaps one may
+    // legitimately end with the action's values, so only the others are checked for equality.
+    std::atomic<int> actionEpoch { 0 };
+
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> block (2, 64);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+
+        while (! stop)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 64; ++i)
+                    block.setSample (channel, i, random.nextFloat() - 0.5f);
+
+            processor.processBlock (block, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 64; ++i)
+                    if (! std::isfinite (block.getSample (channel, i)))
+                        audioFailed = true;
+
+            ++blocks;
+        }
+    });
+
+    constexpr int maxIterations = 20000;
+    constexpr juce::uint32 timeLimitMs = 3000;
+    std::atomic<int> iterations { 0 }, checkedIterations { 0 }, mismatches { 0 };
+    std::string firstMismatch;
+
+    std::thread worker ([&]
+    {
+        juce::Random random (11);
+        const auto start = juce::Time::getMillisecondCounter();
+
+        while (iterations < maxIterations && juce::Time::getMillisecondCounter() - start < timeLimitMs)
+        {
+            const auto epochBefore = actionEpoch.load();
+            const auto before = Values::of (processor);
+
+            juce::MemoryBlock chunk;
+            processor.getStateInformation (chunk);
+
+            for (auto* id : parameterIds)
+                processor.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+
+            processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+            const auto after = Values::of (processor);
+
+            if (epochBefore % 2 == 0 && actionEpoch.load() == epochBefore)
+            {
+                ++checkedIterations;
+                const auto difference = before.differenceFrom (after);
+
+                if (! difference.empty() && mismatches++ == 0)
+                    firstMismatch = difference;
+            }
+
+            ++iterations;
+        }
+
+        stop = true;
+    });
+
+    juce::Random random (23);
+
+    for (int step = 0; ! stop; ++step)
+    {
+        copperhaze::test::runPendingMessages();
+
+        ++actionEpoch;
+        runUserAction (processor, step, random);
+        ++actionEpoch;
+
+        // Room for the worker to run whole rounds untouched.
+        juce::Thread::sleep (1);
+    }
+
+    worker.join();
+    audioThread.join();
+    copperhaze::test::runPendingMessages();
+
+    std::cout << iterations << " save/restore rounds (" << checkedIterations << " without a user action beside them), "
+              << blocks << " blocks" << std::endl;
+
+    EXPECT_EQ (mismatches, 0) << firstMismatch;
+    EXPECT_GE (iterations, 100);
+    EXPECT_GE (checkedIterations, iterations / 4);
+    EXPECT_FALSE (audioFailed);
+
+    // Afterwards everything still works on the message thread: the history was cleared by the
+    // last restore and a switch records again.
+    EXPECT_FALSE (processor.canUndo());
+    processor.switchToBState();
+    EXPECT_TRUE (processor.canUndo());
+}
