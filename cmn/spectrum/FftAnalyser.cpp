@@ -57,8 +57,7 @@ FftAnalyser<FloatType>::FftAnalyser (int flags, double rate)
     window = std::make_unique<juce::dsp::WindowingFunction<float>> ((size_t) fftSize,
                                                                      juce::dsp::WindowingFunction<float>::hann,
                                                                      true, 0.0f);
-    spectrumFifoBuffer.setSize (1, initialFifoSize);
-    spectrumFifoBuffer.clear();
+    resetSpectrumFifoStorage (initialFifoSize);
 
     // Long enough to complete any frame in one write; see feedSilence.
     silenceBlock.setSize (1, fftSize);
@@ -99,6 +98,17 @@ void FftAnalyser<FloatType>::stopAnalysisThread()
     stopThread (-1);
 }
 
+template <typename FloatType>
+void FftAnalyser<FloatType>::resetSpectrumFifoStorage (int numSamples)
+{
+    // The audio thread and the analysis thread share the FIFO's samples through this raw
+    // pointer only: the buffer's own copy and clear operations read and write its "is clear"
+    // flag, which would make the two threads race on it.
+    spectrumFifoBuffer.setSize (1, numSamples);
+    spectrumFifoData = spectrumFifoBuffer.getWritePointer (0);
+    juce::FloatVectorOperations::clear (spectrumFifoData, numSamples);
+}
+
 //==============================================================================
 template <typename FloatType>
 void FftAnalyser<FloatType>::prepare (double newSampleRate, int blockSize)
@@ -132,8 +142,7 @@ void FftAnalyser<FloatType>::prepare (double newSampleRate, int blockSize)
 
     if (wantsSpectrum())
     {
-        spectrumFifoBuffer.setSize (1, fifoSize);
-        spectrumFifoBuffer.clear();
+        resetSpectrumFifoStorage (fifoSize);
         spectrumFifo.setTotalSize (fifoSize);
         spectrumWriterActive = false;
         startThread (juce::Thread::Priority::normal);
@@ -267,9 +276,10 @@ bool FftAnalyser<FloatType>::writeSpectrum (const juce::AudioBuffer<FloatType>& 
             if (count <= 0)
                 return;
 
-            spectrumFifoBuffer.copyFrom (0, destStart, block, 0, sourceStart, count);
+            auto* dest = spectrumFifoData + destStart;
+            juce::FloatVectorOperations::copy (dest, block.getReadPointer (0, sourceStart), count);
             for (int ch = 1; ch < numChannels; ++ch)
-                spectrumFifoBuffer.addFrom (0, destStart, block, ch, sourceStart, count);
+                juce::FloatVectorOperations::add (dest, block.getReadPointer (ch, sourceStart), count);
         };
 
         writePart (r.start1, 0, r.size1);
@@ -313,10 +323,11 @@ void FftAnalyser<FloatType>::analyseFrame()
     FifoRegion r;
     spectrumFifo.prepareToRead (fftSize, r.start1, r.size1, r.start2, r.size2);
 
-    frameBuffer.clear();
-    frameBuffer.copyFrom (0, 0, spectrumFifoBuffer, 0, r.start1, r.size1);
+    auto* frameData = frameBuffer.getWritePointer (0);
+    juce::FloatVectorOperations::copy (frameData, spectrumFifoData + r.start1, r.size1);
     if (r.size2 > 0)
-        frameBuffer.copyFrom (0, r.size1, spectrumFifoBuffer, 0, r.start2, r.size2);
+        juce::FloatVectorOperations::copy (frameData + r.size1, spectrumFifoData + r.start2, r.size2);
+    juce::FloatVectorOperations::clear (frameData + fftSize, frameBuffer.getNumSamples() - fftSize);
 
     // Release only half of what was read: frames overlap by 50 %.
     spectrumFifo.finishedRead (fftSize / 2);

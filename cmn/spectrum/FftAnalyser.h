@@ -83,6 +83,7 @@ private:
     static juce::int64 nowMs();
     static int fifoSizeFor (double rate, int blockSize, int fftSize);
 
+    void resetSpectrumFifoStorage (int numSamples);
     void pushLevel (const juce::AudioBuffer<FloatType>& block, int numChannels);
     float measureLevelBlock (int numChannels) const;
     bool writeSpectrum (const juce::AudioBuffer<FloatType>& block, int numChannels, int numSamples);
@@ -97,6 +98,7 @@ private:
     juce::AudioBuffer<float> magnitudes;
     juce::AbstractFifo spectrumFifo { 9600 };
     juce::AudioBuffer<float> spectrumFifoBuffer;
+    float* spectrumFifoData = nullptr;   // the FIFO's samples; see resetSpectrumFifoStorage
     juce::AudioBuffer<float> frameBuffer;
     const int fftSize;
     MovingAverageBuffer spectrumAverage;
