@@ -19,7 +19,8 @@ namespace
     {
         int extraPasses = 0;    // full sine passes before the blend, ceil(k) - 1 for k > 1
         bool sineBlend = true;  // the blend takes a sine for k > 0, else 1 - cosine
-        double frac = 0.0, t = 1.0;
+        double frac = 0.0;          // share of the sine (or 1 - cosine) in the blend
+        double unshapedShare = 1.0; // share of the value itself, 1 - frac
 
         explicit Shaper (double amount) noexcept
         {
@@ -35,14 +36,14 @@ namespace
             while (frac > 1.0)
                 frac -= 1.0;
 
-            t = 1.0 - frac;
+            unshapedShare = 1.0 - frac;
         }
     };
 
     /** Shapes every value in place: the extra passes, then the blend of the value with the
         sine (or 1 - cosine) of its last pass. */
     COPPERHAZE_VECTOR_CLONES
-    void shapeValues (double* values, int count, int extraPasses, bool sineBlend, double t, double frac) noexcept
+    void shapeValues (double* values, int count, int extraPasses, bool sineBlend, double unshapedShare, double frac) noexcept
     {
         for (int pass = 0; pass < extraPasses; ++pass)
         {
@@ -60,7 +61,7 @@ namespace
             {
                 const double v = values[i];
                 const double q = FastSine::sinUpToHalfPi (std::min (std::abs (v) * shaperClamp, shaperClamp));
-                values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
+                values[i] = v > 0.0 ? unshapedShare * v + frac * q : unshapedShare * v - frac * q;
             }
         }
         else
@@ -69,7 +70,7 @@ namespace
             {
                 const double v = values[i];
                 const double q = 1.0 - std::cos (std::min (std::abs (v) * shaperClamp, shaperClamp));
-                values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
+                values[i] = v > 0.0 ? unshapedShare * v + frac * q : unshapedShare * v - frac * q;
             }
         }
     }
@@ -230,12 +231,12 @@ void processExtraHeatStage (ExtraHeatStageState& state, cmn::PluginProcessor::Sm
 
         if (count == chunkSize)
         {
-            shapeValues (shaped, 4 * chunkSize, shaper.extraPasses, shaper.sineBlend, shaper.t, shaper.frac);
+            shapeValues (shaped, 4 * chunkSize, shaper.extraPasses, shaper.sineBlend, shaper.unshapedShare, shaper.frac);
         }
         else
         {
             for (auto* part : { hL, uL, hR, uR })
-                shapeValues (part, count, shaper.extraPasses, shaper.sineBlend, shaper.t, shaper.frac);
+                shapeValues (part, count, shaper.extraPasses, shaper.sineBlend, shaper.unshapedShare, shaper.frac);
         }
 
         for (int i = 0; i < count; ++i)
