@@ -10,6 +10,14 @@
 class CopperhazeProcessor : public cmn::PluginProcessor
 {
 public:
+    /** Embedded resource of the window icon. */
+    static constexpr int appIconResourceId = 9;
+
+    /** Both analysers, the spectrum computed on each. */
+    static constexpr int analyserFlags = cmn::FftAnalyser<float>::inputAnalyserFlag
+                                       | cmn::FftAnalyser<float>::outputAnalyserFlag
+                                       | cmn::FftAnalyser<float>::spectrumFlag;
+
     CopperhazeProcessor();
     ~CopperhazeProcessor() override;
 
@@ -19,10 +27,10 @@ public:
     void prepareProcessing (double newSampleRate, int newBlockSize) override;
     void releaseProcessing() override {}
     void processEffect (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    int getIconResourceId() override                    { return 9; }
+    int getIconResourceId() override                    { return appIconResourceId; }
     juce::String getPresetFileExtension() override      { return ".cz_preset"; }
     void initPresetFolder (const juce::File&) override  {}
-    int getAnalyserFlags() const override               { return 7; }
+    int getAnalyserFlags() const override               { return analyserFlags; }
 
     static void addEffectParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout);
 
@@ -32,7 +40,8 @@ public:
     static std::unique_ptr<juce::AudioParameterFloat> createLevelParameter (const juce::String& suffix);
 
 private:
-    void processCopperhaze (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
+    /** May grow workBuffer, when a block is longer than any announced. */
+    void processCopperhaze (const float* const* inputs, float* const* outputs, int numSamples);
 
     std::unique_ptr<DriveStageState> driveState;
     std::unique_ptr<WarmthStageState> warmthState;

@@ -61,8 +61,8 @@ PluginProcessor::PluginProcessor (std::function<void (juce::AudioProcessorValueT
       parameters (*this, &undoManager, "params", createParameterLayout (addEffectParameters)),
       otherState (dummyProcessor, nullptr, "otherState", {}),
       pluginDisplayName (pluginDisplayNameText),
-      currentPresetUid (defaultPresetUid),
-      defaultState (makeSafeFileName (pluginDisplayNameText))
+      defaultState (makeSafeFileName (pluginDisplayNameText)),
+      currentPresetUid (defaultPresetUid)
 {
     currentInstanceRef() = this;
 
@@ -109,25 +109,35 @@ PluginProcessor::PluginProcessor (std::function<void (juce::AudioProcessorValueT
     outputLevelMeasurer = new LevelMeasurer();
 }
 
-void PluginProcessor::detachFromMessageThread()
+void PluginProcessor::prepareForDestruction()
 {
-    // In a plug-in the host may destroy the processor on its own thread while JUCE's message
-    // thread is delivering an update or a posted call to it. Holding the message manager lock
-    // waits for that delivery to end; afterwards nothing pending can reach this object.
-    const juce::MessageManagerLock messageLock;
-    cancelPendingUpdate();
+    closeActiveEditor();
+
+    // A host may destroy the processor on any thread, even while its message thread waits for
+    // that thread, so the message-manager lock is no option here. Detaching waits only for an
+    // update that is running right now; afterwards no update reaches this object.
+    detachAsyncUpdates();
     masterReference.clear();
+}
+
+void PluginProcessor::closeActiveEditor()
+{
+    auto* editor = getActiveEditor();
+
+    if (editor == nullptr)
+        return;
+
+    // Hosts close the editor on their message thread before they destroy the processor. A host
+    // that leaves it open and destroys elsewhere gets it deleted under the message-manager lock,
+    // as components must be.
+    const juce::MessageManagerLock messageLock;
+    editorBeingDeleted (editor);
+    delete editor;
 }
 
 PluginProcessor::~PluginProcessor()
 {
-    detachFromMessageThread();
-
-    if (auto* editor = getActiveEditor())
-    {
-        editorBeingDeleted (editor);
-        delete editor;
-    }
+    prepareForDestruction();
 
     inputLevelMeasurer = nullptr;
     outputLevelMeasurer = nullptr;

@@ -45,7 +45,7 @@ namespace
     class TestProcessor : public cmn::PluginProcessor
     {
     public:
-        ~TestProcessor() override { detachFromMessageThread(); }
+        ~TestProcessor() override { prepareForDestruction(); }
 
         void prepareProcessing (double, int) override {}
         void releaseProcessing() override {}
