@@ -56,6 +56,7 @@ TEST (StateListeners, AreToldLastToFirstAndMayRemoveThemselves)
 TEST (StateListeners, AddingAndRemovingOnAnotherThreadWhileTheHostReleasesIsSafe)
 {
     ProbeProcessor processor;
+    constexpr int releases = 20000;
     std::atomic<int> steadyCalls { 0 }, otherCalls { 0 };
 
     struct CountingListener : cmn::PluginProcessor::StateListener
@@ -86,7 +87,7 @@ TEST (StateListeners, AddingAndRemovingOnAnotherThreadWhileTheHostReleasesIsSafe
         }
     });
 
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < releases; ++i)
         processor.releaseResources();
 
     stop = true;
@@ -94,10 +95,10 @@ TEST (StateListeners, AddingAndRemovingOnAnotherThreadWhileTheHostReleasesIsSafe
 
     // The steady listener heard every release, whatever came and went beside it; once removed,
     // nobody is told any more.
-    EXPECT_EQ (steadyCalls, 3000);
+    EXPECT_EQ (steadyCalls, releases);
     processor.removeStateListener (&steady);
     const int othersBefore = otherCalls;
     processor.releaseResources();
-    EXPECT_EQ (steadyCalls, 3000);
+    EXPECT_EQ (steadyCalls, releases);
     EXPECT_EQ (otherCalls, othersBefore);
 }
