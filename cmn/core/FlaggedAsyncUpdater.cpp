@@ -60,7 +60,10 @@ void FlaggedAsyncUpdater::cancelPendingUpdate() noexcept
 void FlaggedAsyncUpdater::handleUpdateNowIfNeeded()
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    message->deliver();
+
+    // A handler may delete this updater; the message stays alive until delivery has finished.
+    const auto keepAlive = message;
+    keepAlive->deliver();
 }
 
 bool FlaggedAsyncUpdater::isUpdatePending() const noexcept
