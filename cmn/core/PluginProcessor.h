@@ -127,10 +127,6 @@ public:
         slot asked for: call switchToAState only while B is active, switchToBState only while A is. */
     bool switchToAState();
     bool switchToBState();
-
-    /** A copy of slot A (index 0) or slot B (index 1). */
-    juce::XmlElement getABSlot (int index) const;
-    void setABSlot (int index, const juce::XmlElement& content);
     juce::UndoManager& getUndoManager()                 { return undoManager; }
     bool undo()                                         { return undoManager.undo(); }
     bool redo()                                         { return undoManager.redo(); }
@@ -153,6 +149,10 @@ public:
     void setControlPanelPosition (juce::Point<float> position);
     bool isControlPanelCollapsed() const;
     void setControlPanelCollapsed (bool collapsed);
+
+    /** A copy of slot A (index 0) or slot B (index 1). */
+    juce::XmlElement getABSlot (int index) const;
+    void setABSlot (int index, const juce::XmlElement& content);
 
     bool hasNewAnalyserData();
     float getAnalyserLevel (bool input);
@@ -220,12 +220,12 @@ protected:
     bool isPrepared = false;
 
 private:
-    void closeActiveEditor();
     void applyPendingSmoothingTargets() noexcept;
     void applyGain (ParamState* state, juce::AudioBuffer<float>& buffer) noexcept;
     void crossfadeWithDry (juce::AudioBuffer<float>& buffer) noexcept;
     void notifyStateListeners();
     void createStartupPresetFolder();
+    void closeActiveEditor();
     /** Callers hold stateLock. */
     juce::XmlElement& getActiveSlot()                    { return activeABState == 0 ? abSlotA : abSlotB; }
     void restoreSideState (juce::XmlElement& side);

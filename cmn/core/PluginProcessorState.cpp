@@ -251,53 +251,6 @@ void PluginProcessor::restoreSideState (juce::XmlElement& side)
         setStateHook (side);
 }
 
-//==============================================================================
-bool PluginProcessor::areABStatesEqual()
-{
-    const juce::ScopedLock sl (stateLock);
-    return abSlotA.isEquivalentTo (&abSlotB, true);
-}
-
-bool PluginProcessor::syncABStates()
-{
-    undoManager.beginNewTransaction ("sync_state");
-    undoManager.perform (new CopyABStatesAction (*this));
-    return true;
-}
-
-bool PluginProcessor::switchToAState()
-{
-    undoManager.beginNewTransaction ("a_state");
-    undoManager.perform (new SwitchABStatesAction (*this));
-    return true;
-}
-
-bool PluginProcessor::switchToBState()
-{
-    undoManager.beginNewTransaction ("b_state");
-    undoManager.perform (new SwitchABStatesAction (*this));
-    return true;
-}
-
-int PluginProcessor::getCurrentABState() const
-{
-    const juce::ScopedLock sl (stateLock);
-    return activeABState;
-}
-
-juce::XmlElement PluginProcessor::getABSlot (int index) const
-{
-    const juce::ScopedLock sl (stateLock);
-    return index == 0 ? abSlotA : abSlotB;
-}
-
-void PluginProcessor::setABSlot (int index, const juce::XmlElement& content)
-{
-    const juce::ScopedLock sl (stateLock);
-    (index == 0 ? abSlotA : abSlotB) = content;
-}
-
-//==============================================================================
 juce::String PluginProcessor::getCurrentPresetUid() const
 {
     const juce::ScopedLock sl (stateLock);
@@ -345,6 +298,52 @@ void PluginProcessor::setControlPanelCollapsed (bool collapsed)
 {
     const juce::ScopedLock sl (stateLock);
     controlPanelCollapsed = collapsed;
+}
+
+//==============================================================================
+bool PluginProcessor::areABStatesEqual()
+{
+    const juce::ScopedLock sl (stateLock);
+    return abSlotA.isEquivalentTo (&abSlotB, true);
+}
+
+int PluginProcessor::getCurrentABState() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return activeABState;
+}
+
+juce::XmlElement PluginProcessor::getABSlot (int index) const
+{
+    const juce::ScopedLock sl (stateLock);
+    return index == 0 ? abSlotA : abSlotB;
+}
+
+void PluginProcessor::setABSlot (int index, const juce::XmlElement& content)
+{
+    const juce::ScopedLock sl (stateLock);
+    (index == 0 ? abSlotA : abSlotB) = content;
+}
+
+bool PluginProcessor::syncABStates()
+{
+    undoManager.beginNewTransaction ("sync_state");
+    undoManager.perform (new CopyABStatesAction (*this));
+    return true;
+}
+
+bool PluginProcessor::switchToAState()
+{
+    undoManager.beginNewTransaction ("a_state");
+    undoManager.perform (new SwitchABStatesAction (*this));
+    return true;
+}
+
+bool PluginProcessor::switchToBState()
+{
+    undoManager.beginNewTransaction ("b_state");
+    undoManager.perform (new SwitchABStatesAction (*this));
+    return true;
 }
 
 } // namespace cmn
