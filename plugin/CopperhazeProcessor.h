@@ -10,9 +10,6 @@
 class CopperhazeProcessor : public cmn::PluginProcessor
 {
 public:
-    /** Embedded resource of the window icon. */
-    static constexpr int appIconResourceId = 9;
-
     /** Both analysers, the spectrum computed on each. */
     static constexpr int analyserFlags = cmn::FftAnalyser<float>::inputAnalyserFlag
                                        | cmn::FftAnalyser<float>::outputAnalyserFlag
@@ -27,7 +24,7 @@ public:
     void prepareProcessing (double newSampleRate, int newBlockSize) override;
     void releaseProcessing() override {}
     void processEffect (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    int getIconResourceId() override                    { return appIconResourceId; }
+    int getIconResourceId() override                    { return 9; }
     juce::String getPresetFileExtension() override      { return ".cz_preset"; }
     void initPresetFolder (const juce::File&) override  {}
     int getAnalyserFlags() const override               { return analyserFlags; }

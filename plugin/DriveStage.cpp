@@ -37,15 +37,14 @@ namespace
     /** What the per-sample steps before and after the folding hand each other. */
     struct Chunk
     {
-        double xL[chunkSize], xR[chunkSize];              // inputs, for the dry part of the mix
-        double foldedL[chunkSize], foldedR[chunkSize];    // clamped high-passed samples, folded in place
-        double foldAmount[chunkSize];                     // drive amount left for the last fold
-        double outputScale[chunkSize];
+        double xL[chunkSize], xR[chunkSize];  // inputs, for the dry part of the mix
+        double a[chunkSize], b[chunkSize];    // clamped high-passed samples, folded in place
+        double l[chunkSize], w[chunkSize];    // drive amount left for the last fold, output scale
     };
 
-    /** Folds a chunk in place. While a sample's fold amount is above 0.6 it takes a whole fold and
-        drops by 0.6; the rest makes the last, partial fold. Samples do not depend on each other
-        here and usually share the amount, so the compiler runs the chunk as vector operations with
+    /** Folds a chunk in place. While a sample's l is above 0.6 it takes a whole fold and l drops
+        by 0.6; the rest of l makes the last, partial fold. Samples do not depend on each other
+        here and usually share l, so the compiler runs the chunk as vector operations with
         masked lanes instead of one data-dependent loop per sample. */
     COPPERHAZE_VECTOR_CLONES
     void foldChunk (Chunk& c, int count, double wet) noexcept
@@ -56,18 +55,18 @@ namespace
 
             for (int i = 0; i < count; ++i)
             {
-                const bool fold = c.foldAmount[i] > 0.6;
+                const bool fold = c.l[i] > 0.6;
                 active += fold ? 1 : 0;
-                c.foldAmount[i] = fold ? c.foldAmount[i] - 0.6 : c.foldAmount[i];
-                c.foldedL[i] = fold ? bend (c.foldedL[i], 0.6) * 1.6 : c.foldedL[i];
-                c.foldedR[i] = fold ? bend (c.foldedR[i], 0.6) * 1.6 : c.foldedR[i];
+                c.l[i] = fold ? c.l[i] - 0.6 : c.l[i];
+                c.a[i] = fold ? bend (c.a[i], 0.6) * 1.6 : c.a[i];
+                c.b[i] = fold ? bend (c.b[i], 0.6) * 1.6 : c.b[i];
             }
         }
 
         for (int i = 0; i < count; ++i)
         {
-            c.foldedL[i] = bend (c.foldedL[i], c.foldAmount[i]) * (c.foldAmount[i] + 1.0) * c.outputScale[i];
-            c.foldedR[i] = bend (c.foldedR[i], c.foldAmount[i]) * (c.foldAmount[i] + 1.0) * c.outputScale[i];
+            c.a[i] = bend (c.a[i], c.l[i]) * (c.l[i] + 1.0) * c.w[i];
+            c.b[i] = bend (c.b[i], c.l[i]) * (c.l[i] + 1.0) * c.w[i];
         }
 
         if (wet < 1.0)
@@ -76,8 +75,8 @@ namespace
 
             for (int i = 0; i < count; ++i)
             {
-                c.foldedL[i] = c.xL[i] * dry + c.foldedL[i] * wet;
-                c.foldedR[i] = c.xR[i] * dry + c.foldedR[i] * wet;
+                c.a[i] = c.xL[i] * dry + c.a[i] * wet;
+                c.b[i] = c.xR[i] * dry + c.b[i] * wet;
             }
         }
     }
@@ -110,8 +109,8 @@ void processDriveStage (DriveStageState& state, cmn::PluginProcessor::SmoothedFl
         for (int i = 0; i < count; ++i)
         {
             const float f = limitToUnit (drive.getNextValue() / 100.0f);
-            c.foldAmount[i] = (2.0 * f) * (2.0 * f);
-            c.outputScale[i] = (double) (1.15f - f * 1.07999992f);
+            c.l[i] = (2.0 * f) * (2.0 * f);
+            c.w[i] = (double) (1.15f - f * 1.07999992f);
 
             const double xL = readInput (inL, start + i, StageNoise::driveSeedLeft);
             const double xR = readInput (inR, start + i, StageNoise::driveSeedRight);
@@ -138,8 +137,8 @@ void processDriveStage (DriveStageState& state, cmn::PluginProcessor::SmoothedFl
 
             state.useFirst = ! state.useFirst;
 
-            c.foldedL[i] = limitToUnitSwing (xL - lowL);
-            c.foldedR[i] = limitToUnitSwing (xR - lowR);
+            c.a[i] = limitToUnitSwing (xL - lowL);
+            c.b[i] = limitToUnitSwing (xR - lowR);
         }
 
         foldChunk (c, count, state.wet);
@@ -147,8 +146,8 @@ void processDriveStage (DriveStageState& state, cmn::PluginProcessor::SmoothedFl
         // The dither draws its random numbers left, right, sample after sample.
         for (int i = 0; i < count; ++i)
         {
-            const double yL = StageNoise::ditherA (c.foldedL[i], state.ditherL);
-            const double yR = StageNoise::ditherA (c.foldedR[i], state.ditherR);
+            const double yL = StageNoise::ditherA (c.a[i], state.ditherL);
+            const double yR = StageNoise::ditherA (c.b[i], state.ditherR);
 
             outputs[0][start + i] = (float) yL;
 

@@ -43,7 +43,7 @@ namespace
     /** Shapes every value in place: the extra passes, then the blend of the value with the
         sine (or 1 - cosine) of its last pass. */
     COPPERHAZE_VECTOR_CLONES
-    void shapeValues (double* values, int count, int extraPasses, bool sineBlend, double unshapedShare, double frac) noexcept
+    void shapeValues (double* values, int count, int extraPasses, bool sineBlend, double t, double frac) noexcept
     {
         for (int pass = 0; pass < extraPasses; ++pass)
         {
@@ -61,7 +61,7 @@ namespace
             {
                 const double v = values[i];
                 const double q = FastSine::sinUpToHalfPi (std::min (std::abs (v) * shaperClamp, shaperClamp));
-                values[i] = v > 0.0 ? unshapedShare * v + frac * q : unshapedShare * v - frac * q;
+                values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
             }
         }
         else
@@ -70,7 +70,7 @@ namespace
             {
                 const double v = values[i];
                 const double q = 1.0 - std::cos (std::min (std::abs (v) * shaperClamp, shaperClamp));
-                values[i] = v > 0.0 ? unshapedShare * v + frac * q : unshapedShare * v - frac * q;
+                values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
             }
         }
     }

@@ -22,7 +22,7 @@ namespace
         void prepareProcessing (double, int) override {}
         void releaseProcessing() override {}
         void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        int getIconResourceId() override                        { return CopperhazeProcessor::appIconResourceId; }
+        int getIconResourceId() override                        { return 9; }
         juce::String getPresetFileExtension() override          { return ".cz_preset"; }
         void initPresetFolder (const juce::File&) override      {}
         juce::AudioProcessorEditor* createEditor() override     { return nullptr; }
