@@ -15,7 +15,11 @@
     thread. Here the posted message is a small shared object holding a pointer to its target.
     A delivery holds the message's own lock while the handler runs, and detaching clears the
     pointer under that lock: it waits for an update that is already running, never for anything
-    else on the message thread. */
+    else on the message thread.
+
+    A thread that must not post (posting may allocate) marks the update due instead, and a poll
+    on the message thread runs it; the poll belongs to the shared object too, under the same
+    guard. */
 class FlaggedAsyncUpdater
 {
 public:
@@ -27,6 +31,13 @@ public:
 
     /** Any thread: makes sure handleAsyncUpdate runs soon on the message thread. */
     void triggerAsyncUpdate();
+
+    /** Any thread, without posting or allocating: the update is due; it runs at the next poll
+        (see startPolling) or the next trigger. */
+    void markUpdateDue() noexcept;
+
+    /** Message thread: from now on an update marked due runs within intervalMs. */
+    void startPolling (int intervalMs);
 
     /** Any thread: a pending update that has not started will not run. */
     void cancelPendingUpdate() noexcept;

@@ -13,6 +13,21 @@ using namespace copperhaze::test;
 
 namespace
 {
+    /** Runs the message loop until the condition holds or two seconds have passed. */
+    template <typename Condition>
+    bool runMessagesUntil (Condition condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 2000;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+        {
+            runPendingMessages();
+            juce::Thread::sleep (1);
+        }
+
+        return condition();
+    }
+
     struct CountingUpdater : FlaggedAsyncUpdater
     {
         ~CountingUpdater() override     { detachAsyncUpdates(); }
@@ -127,4 +142,91 @@ TEST (FlaggedAsyncUpdater, DetachOnAnotherThreadNeverWaitsForTheMessageThreadsOt
 
     runPendingMessages();
     EXPECT_EQ (updater.calls, 0);
+}
+
+//==============================================================================
+TEST (FlaggedAsyncUpdater, AnUpdateMarkedDueRunsAtTheNextPollOrTrigger)
+{
+    CountingUpdater updater;
+
+    // Marked from a thread that must not post: nothing is posted, so nothing runs by itself.
+    std::thread audio ([&] { updater.markUpdateDue(); });
+    audio.join();
+    EXPECT_TRUE (updater.isUpdatePending());
+    runPendingMessages();
+    EXPECT_EQ (updater.calls, 0);
+
+    // A trigger still posts although the update was already due.
+    updater.triggerAsyncUpdate();
+    runPendingMessages();
+    EXPECT_EQ (updater.calls, 1);
+
+    updater.startPolling (5);
+    std::thread again ([&] { updater.markUpdateDue(); });
+    again.join();
+    EXPECT_TRUE (runMessagesUntil ([&] { return updater.calls == 2; }));
+
+    // Polls with nothing due run nothing.
+    juce::Thread::sleep (30);
+    runPendingMessages();
+    EXPECT_EQ (updater.calls, 2);
+}
+
+TEST (FlaggedAsyncUpdater, APolledUpdateNeverRunsOnceAnotherThreadHasDetached)
+{
+    /** Notes a handler run after its destruction began; its destructor keeps the object whole
+        for a moment after detaching, so such a run would still find readable memory. */
+    struct SlowUpdater : FlaggedAsyncUpdater
+    {
+        explicit SlowUpdater (std::atomic<int>& lateToUse) : late (lateToUse) {}
+
+        ~SlowUpdater() override
+        {
+            detachAsyncUpdates();
+            destroying = true;
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+
+        void handleAsyncUpdate() override
+        {
+            if (destroying) ++late;
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+            if (destroying) ++late;
+        }
+
+        std::atomic<int>& late;
+        std::atomic<bool> destroying { false };
+    };
+
+    std::atomic<int> late { 0 };
+
+    for (int iteration = 0; iteration < 60; ++iteration)
+    {
+        auto* updater = new SlowUpdater (late);
+        updater->startPolling (1);
+        std::atomic<bool> destroyed { false };
+
+        std::thread audio ([&]
+        {
+            for (int block = 0; block < 20; ++block)
+            {
+                updater->markUpdateDue();
+                std::this_thread::sleep_for (std::chrono::microseconds (150));
+            }
+
+            delete updater;
+            destroyed = true;
+        });
+
+        while (! destroyed)
+            runPendingMessages();
+
+        audio.join();
+
+        // The timer's last callbacks and the released poll find nobody.
+        juce::Thread::sleep (3);
+        runPendingMessages();
+    }
+
+    EXPECT_EQ (late, 0);
 }
