@@ -84,7 +84,7 @@ CopperhazeProcessor::CopperhazeProcessor()
 
 CopperhazeProcessor::~CopperhazeProcessor()
 {
-    detachFromMessageThread();
+    prepareForDestruction();
 }
 
 juce::AudioProcessorEditor* CopperhazeProcessor::createEditor()
@@ -122,7 +122,7 @@ void CopperhazeProcessor::processEffect (juce::AudioBuffer<float>& buffer, juce:
     processCopperhaze (inputs, channels, buffer.getNumSamples());
 }
 
-void CopperhazeProcessor::processCopperhaze (const float* const* inputs, float* const* outputs, int numSamples) noexcept
+void CopperhazeProcessor::processCopperhaze (const float* const* inputs, float* const* outputs, int numSamples)
 {
     if (workBuffer.getNumSamples() < numSamples)
         workBuffer.setSize (2, numSamples, true, false, true);

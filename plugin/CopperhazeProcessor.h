@@ -11,6 +11,11 @@
 class CopperhazeProcessor : public cmn::PluginProcessor
 {
 public:
+    /** Both analysers, the spectrum computed on each. */
+    static constexpr int analyserFlags = cmn::FftAnalyser<float>::inputAnalyserFlag
+                                       | cmn::FftAnalyser<float>::outputAnalyserFlag
+                                       | cmn::FftAnalyser<float>::spectrumFlag;
+
     CopperhazeProcessor();
     ~CopperhazeProcessor() override;
 
@@ -23,7 +28,7 @@ public:
     int getIconResourceId() override                    { return cmn::ResId::appIcon; }
     juce::String getPresetFileExtension() override      { return ".cz_preset"; }
     void initPresetFolder (const juce::File&) override  {}
-    int getAnalyserFlags() const override               { return 7; }
+    int getAnalyserFlags() const override               { return analyserFlags; }
 
     static void addEffectParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout);
 
@@ -33,7 +38,8 @@ public:
     static std::unique_ptr<juce::AudioParameterFloat> createLevelParameter (const juce::String& suffix);
 
 private:
-    void processCopperhaze (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
+    /** May grow workBuffer, when a block is longer than any announced. */
+    void processCopperhaze (const float* const* inputs, float* const* outputs, int numSamples);
 
     std::unique_ptr<DriveStageState> driveState;
     std::unique_ptr<WarmthStageState> warmthState;

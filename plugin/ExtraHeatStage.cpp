@@ -24,7 +24,8 @@ namespace
     {
         int extraPasses = 0;    // full sine passes before the blend, ceil(k) - 1 for k > 1
         bool sineBlend = true;  // the blend takes a sine for k > 0, else 1 - cosine
-        double frac = 0.0, t = 1.0;
+        double frac = 0.0;          // share of the sine (or 1 - cosine) in the blend
+        double unshapedShare = 1.0; // share of the value itself, 1 - frac
 
         explicit Shaper (double amount) noexcept
         {
@@ -40,7 +41,7 @@ namespace
             while (frac > 1.0)
                 frac -= 1.0;
 
-            t = 1.0 - frac;
+            unshapedShare = 1.0 - frac;
         }
     };
 
@@ -198,12 +199,12 @@ void processExtraHeatStage (ExtraHeatStageState& state, cmn::SmoothedFloat& extr
 
         if (count == chunkSize)
         {
-            shapeValues (shaped, 4 * chunkSize, shaper.extraPasses, shaper.sineBlend, shaper.t, shaper.frac);
+            shapeValues (shaped, 4 * chunkSize, shaper.extraPasses, shaper.sineBlend, shaper.unshapedShare, shaper.frac);
         }
         else
         {
             for (auto* part : { hL, uL, hR, uR })
-                shapeValues (part, count, shaper.extraPasses, shaper.sineBlend, shaper.t, shaper.frac);
+                shapeValues (part, count, shaper.extraPasses, shaper.sineBlend, shaper.unshapedShare, shaper.frac);
         }
 
         for (int i = 0; i < count; ++i)

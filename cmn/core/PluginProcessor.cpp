@@ -29,6 +29,16 @@ namespace
             return instance.get();
         }
 
+        /** A processor being destroyed stops being the current one before its weak references
+            are cleared, so no reader meets that clearing half done. */
+        void forget (PluginProcessor* processor)
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (instance.get() == processor)
+                instance = nullptr;
+        }
+
     private:
         juce::CriticalSection lock;
         juce::WeakReference<PluginProcessor> instance;
@@ -86,8 +96,8 @@ PluginProcessor::PluginProcessor (std::function<void (juce::AudioProcessorValueT
       parameters (*this, nullptr, "params", createParameterLayout (addEffectParameters)),
       otherState (dummyProcessor, nullptr, "otherState", {}),
       pluginDisplayName (pluginDisplayNameText),
-      currentPresetUid (defaultPresetUid),
-      defaultState (makeSafeFileName (pluginDisplayNameText))
+      defaultState (makeSafeFileName (pluginDisplayNameText)),
+      currentPresetUid (defaultPresetUid)
 {
     currentInstanceRef() = this;
 
@@ -133,26 +143,36 @@ PluginProcessor::PluginProcessor (std::function<void (juce::AudioProcessorValueT
     outputLevelMeasurer = new LevelMeasurer();
 }
 
-void PluginProcessor::detachFromMessageThread()
+void PluginProcessor::prepareForDestruction()
 {
-    // In a plug-in the host may destroy the processor on its own thread while JUCE's message
-    // thread is delivering an update or a posted call to it. Holding the message manager lock
-    // waits for that delivery to end; afterwards nothing pending can reach this object.
-    const juce::MessageManagerLock messageLock;
-    stopTimer();
-    cancelPendingUpdate();
+    closeActiveEditor();
+
+    // A host may destroy the processor on any thread, even while its message thread waits for
+    // that thread, so the message-manager lock is no option here. Detaching waits only for an
+    // update that is running right now; afterwards no update reaches this object.
+    detachAsyncUpdates();
+    currentInstanceRef().forget (this);
     masterReference.clear();
+}
+
+void PluginProcessor::closeActiveEditor()
+{
+    auto* editor = getActiveEditor();
+
+    if (editor == nullptr)
+        return;
+
+    // Hosts close the editor on their message thread before they destroy the processor. A host
+    // that leaves it open and destroys elsewhere gets it deleted under the message-manager lock,
+    // as components must be.
+    const juce::MessageManagerLock messageLock;
+    editorBeingDeleted (editor);
+    delete editor;
 }
 
 PluginProcessor::~PluginProcessor()
 {
-    detachFromMessageThread();
-
-    if (auto* editor = getActiveEditor())
-    {
-        editorBeingDeleted (editor);
-        delete editor;
-    }
+    prepareForDestruction();
 
     inputLevelMeasurer = nullptr;
     outputLevelMeasurer = nullptr;
@@ -256,25 +276,13 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
     if (juce::MessageManager::existsAndIsCurrentThread())
         triggerAsyncUpdate();
     else
-        parameterChangesPending.store (true, std::memory_order_release);
-}
-
-void PluginProcessor::pollParameterChanges()
-{
-    if (parameterChangesPending.exchange (false, std::memory_order_acq_rel)
-         || undoHistoryClearPending.load (std::memory_order_acquire))
-        handleAsyncUpdate();
+        markUpdateDue();
 }
 
 void PluginProcessor::finishConstruction()
 {
     constructionFinished.store (true, std::memory_order_release);
     triggerAsyncUpdate();
-
-    // How soon the message thread takes up changes made on other threads: the A/B slot and
-    // parameterValueUpdated follow within this time; the sound does not depend on it.
-    constexpr int pollIntervalMs = 20;
-    startTimer (pollIntervalMs);
 }
 
 void PluginProcessor::clearUndoHistoryOnMessageThread()
@@ -294,6 +302,15 @@ void PluginProcessor::handleAsyncUpdate()
     // Everything flagged stays flagged; finishConstruction triggers the update again.
     if (! constructionFinished.load (std::memory_order_acquire))
         return;
+
+    if (! pollingStarted)
+    {
+        // How soon the message thread takes up changes made on other threads: the A/B slot and
+        // parameterValueUpdated follow within this time; the sound does not depend on it.
+        constexpr int pollIntervalMs = 20;
+        startPolling (pollIntervalMs);
+        pollingStarted = true;
+    }
 
     if (std::exchange (flags["presetFolderCreated"], false))
         initPresetFolder (createdPresetFolder);

@@ -34,8 +34,8 @@ public:
                              in the tree "params"
         2. parameterChanged  markChanged(); triggers the update when on     the setting thread,
                              the message thread, else only raises a flag    the audio thread too
-                             that pollParameterChanges picks up (nothing
-                             is posted, nothing allocated)
+                             (markUpdateDue) that a message-thread poll
+                             picks up (nothing posted, nothing allocated)
         3. handleAsyncUpdate takeChange(): the active A/B slot and          message thread
                              parameterValueUpdated; the sound never
                              waits for this step
@@ -84,6 +84,20 @@ public:
         virtual ~StateListener() = default;
         virtual void processorStateChanged() = 0;
     };
+
+    /** The editor's stored size. A width or height that is not positive means no size is stored:
+        the editor then opens at its own default size. */
+    struct EditorSize
+    {
+        int width = -1, height = -1;
+
+        bool isStored() const noexcept      { return width > 0 && height > 0; }
+    };
+
+    /** The analysers the frame asks for unless an effect says otherwise: the output analyser,
+        with its spectrum. */
+    static constexpr int defaultAnalyserFlags = FftAnalyser<float>::outputAnalyserFlag
+                                              | FftAnalyser<float>::spectrumFlag;
 
     explicit PluginProcessor (std::function<void (juce::AudioProcessorValueTreeState::ParameterLayout&)> addEffectParameters = {});
     ~PluginProcessor() override;
@@ -139,17 +153,21 @@ public:
     virtual void restoreStateFromXml (const juce::XmlElement& e);
     virtual bool isStateEqualToXml (const juce::XmlElement& e);
     virtual juce::XmlElement* getDefaultStateXml()      { return &defaultState; }
-    virtual int getAnalyserFlags() const                { return 6; }
+    virtual int getAnalyserFlags() const                { return defaultAnalyserFlags; }
 
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
-    void timerCallback() override                       { pollParameterChanges(); }
+    void timerCallback() override {}
 
     //==============================================================================
-    int getCurrentABState() const                       { return activeABState; }
+    /** 0 while the A slot is active, 1 while the B slot is. */
+    int getCurrentABState() const;
     bool areABStatesEqual();
     bool syncABStates();
+
+    /** Each toggles to the other slot, whichever is active, as one undoable step named after the
+        slot asked for: call switchToAState only while B is active, switchToBState only while A is. */
     bool switchToAState();
     bool switchToBState();
 
@@ -173,7 +191,22 @@ public:
     LevelMeasurer* getInputLevelMeasurer() const        { return inputLevelMeasurer.get(); }
     LevelMeasurer* getOutputLevelMeasurer() const       { return outputLevelMeasurer.get(); }
     juce::PropertiesFile* getConfigFile() const         { return configFile; }
-    void setCurrentPresetUid (const juce::String& uid)  { const juce::ScopedLock sl (stateLock); currentPresetUid = uid; }
+
+    // The side values the editor stores and the state chunk carries. Each takes stateLock, as a
+    // host may save or restore the state on its own thread meanwhile.
+    juce::String getCurrentPresetUid() const;
+    void setCurrentPresetUid (const juce::String& uid);
+    EditorSize getEditorSize() const;
+    /** A width or height that is not positive stores no size. */
+    void setEditorSize (int width, int height);
+    juce::Point<float> getControlPanelPosition() const;
+    void setControlPanelPosition (juce::Point<float> position);
+    bool isControlPanelCollapsed() const;
+    void setControlPanelCollapsed (bool collapsed);
+
+    /** A copy of slot A (index 0) or slot B (index 1). */
+    juce::XmlElement getABSlot (int index) const;
+    void setABSlot (int index, const juce::XmlElement& content);
 
     /** Readers (message and render thread) never share a lock with the audio thread: they take
         a reference under analyserReaderLock and read the analyser outside it, so a slow reader
@@ -205,30 +238,21 @@ public:
     juce::AudioProcessorValueTreeState parameters;  // without the undo manager: see getUndoManager
     DummyProcessor dummyProcessor;
     juce::AudioProcessorValueTreeState otherState;
-    juce::XmlElement abSlotA { "ab_state" }, abSlotB { "ab_state" };
-    std::atomic<uint8_t> activeABState { 0 };   // written under stateLock, read anywhere
-
-    struct { int width = -1, height = -1; } editorSize;
-    juce::Point<float> controlPanelPosition { 0.5f, 0.0f };
-    bool controlPanelCollapsed = false;
     std::vector<float> gridFrequencies { 20.0f, 40.0f, 80.0f, 160.0f, 320.0f, 640.0f, 1250.0f,
                                          2500.0f, 5000.0f, 10000.0f, 20000.0f };
 
     const juce::String pluginIdentifier { "com.verkano.copperhaze" };
     const juce::String pluginDisplayName;
-    juce::String currentPresetUid;
-
-    /** Guards the A/B slots and the side values against a host thread saving or restoring
-        the state while the message thread updates them. */
-    juce::CriticalSection stateLock;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout
         createParameterLayout (const std::function<void (juce::AudioProcessorValueTreeState::ParameterLayout&)>& addEffectParameters);
 
 protected:
-    /** Cancels pending message-thread work aimed at this processor. The most derived destructor
-        calls it first, before any part of the object is gone. */
-    void detachFromMessageThread();
+    /** Closes the editor and detaches the processor from the message thread, from any thread and
+        without the message-manager lock. The most derived destructor calls it first, while every
+        part of the object still exists: an editor's teardown and a running update both reach the
+        effect's overrides. */
+    void prepareForDestruction();
 
     /** The most derived constructor calls this last. In a plug-in JUCE's message thread runs
         beside the host's thread, so the update that construction triggers could otherwise reach
@@ -267,12 +291,13 @@ private:
     class ParameterGestureAction;
 
     void followParameters() noexcept;
-    void pollParameterChanges();
     void clearUndoHistoryOnMessageThread();
     void applyGain (ParamState* state, juce::AudioBuffer<float>& buffer) noexcept;
     void crossfadeWithDry (juce::AudioBuffer<float>& buffer) noexcept;
     void notifyStateListeners();
     void createStartupPresetFolder();
+    void closeActiveEditor();
+    /** Callers hold stateLock. */
     juce::XmlElement& getActiveSlot()                    { return activeABState == 0 ? abSlotA : abSlotB; }
     void restoreSideState (juce::XmlElement& side);
 
@@ -281,12 +306,24 @@ private:
     ParamState* outLevelState = nullptr;
     juce::RangedAudioParameter* bypassParameter = nullptr;
 
-    std::atomic<bool> parameterChangesPending { false };   // set off the message thread, polled on it
     std::atomic<bool> undoHistoryClearPending { false };   // a restore off the message thread asks for it
+    bool pollingStarted = false;                           // message thread
     std::map<juce::String, float> gestureStartValues;      // message thread
 
-    juce::Array<StateListener*> stateListeners;
-    juce::CriticalSection stateListenersLock;
+    /** Guards the A/B slots and the side values below against a host thread saving or restoring
+        the state while the message thread updates them; outside this class they are reachable
+        only through the accessors above, which take it. */
+    juce::CriticalSection stateLock;
+    juce::XmlElement abSlotA { "ab_state" }, abSlotB { "ab_state" };
+    std::atomic<uint8_t> activeABState { 0 };   // written under stateLock, read anywhere
+    EditorSize editorSize;
+    juce::Point<float> controlPanelPosition { 0.5f, 0.0f };
+    bool controlPanelCollapsed = false;
+    juce::String currentPresetUid;
+
+    // Told on the host's thread from prepareToPlay and releaseResources: the array's own lock
+    // keeps adding and removing safe from any other thread meanwhile.
+    juce::ListenerList<StateListener, juce::Array<StateListener*, juce::CriticalSection>> stateListeners;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

@@ -98,22 +98,18 @@ void PluginProcessor::releaseResources()
 
 void PluginProcessor::notifyStateListeners()
 {
-    const juce::ScopedLock sl (stateListenersLock);
-
-    for (int i = stateListeners.size(); --i >= 0;)
-        stateListeners.getUnchecked (i)->processorStateChanged();
+    // Last to first; a listener may remove itself while it is told.
+    stateListeners.call ([] (StateListener& listener) { listener.processorStateChanged(); });
 }
 
 void PluginProcessor::addStateListener (StateListener* listener)
 {
-    const juce::ScopedLock sl (stateListenersLock);
-    stateListeners.addIfNotAlreadyThere (listener);
+    stateListeners.add (listener);
 }
 
 void PluginProcessor::removeStateListener (StateListener* listener)
 {
-    const juce::ScopedLock sl (stateListenersLock);
-    stateListeners.removeFirstMatchingValue (listener);
+    stateListeners.remove (listener);
 }
 
 //==============================================================================

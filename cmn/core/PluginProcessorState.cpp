@@ -241,8 +241,7 @@ void PluginProcessor::restoreSideState (juce::XmlElement& side)
     {
         const juce::ScopedLock sl (stateLock);
         currentPresetUid = uid;
-        editorSize.width = width;
-        editorSize.height = height;
+        setEditorSize (width, height);
         readPanelCoordinate (side, "ctrl.x", controlPanelPosition.x);
         readPanelCoordinate (side, "ctrl.y", controlPanelPosition.y);
         controlPanelCollapsed = collapsed;
@@ -253,11 +252,78 @@ void PluginProcessor::restoreSideState (juce::XmlElement& side)
         setStateHook (side);
 }
 
+juce::String PluginProcessor::getCurrentPresetUid() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return currentPresetUid;
+}
+
+void PluginProcessor::setCurrentPresetUid (const juce::String& uid)
+{
+    const juce::ScopedLock sl (stateLock);
+    currentPresetUid = uid;
+}
+
+PluginProcessor::EditorSize PluginProcessor::getEditorSize() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return editorSize;
+}
+
+void PluginProcessor::setEditorSize (int width, int height)
+{
+    const EditorSize size { width, height };
+    const juce::ScopedLock sl (stateLock);
+    editorSize = size.isStored() ? size : EditorSize();
+}
+
+juce::Point<float> PluginProcessor::getControlPanelPosition() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return controlPanelPosition;
+}
+
+void PluginProcessor::setControlPanelPosition (juce::Point<float> position)
+{
+    const juce::ScopedLock sl (stateLock);
+    controlPanelPosition = position;
+}
+
+bool PluginProcessor::isControlPanelCollapsed() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return controlPanelCollapsed;
+}
+
+void PluginProcessor::setControlPanelCollapsed (bool collapsed)
+{
+    const juce::ScopedLock sl (stateLock);
+    controlPanelCollapsed = collapsed;
+}
+
 //==============================================================================
 bool PluginProcessor::areABStatesEqual()
 {
     const juce::ScopedLock sl (stateLock);
     return abSlotA.isEquivalentTo (&abSlotB, true);
+}
+
+int PluginProcessor::getCurrentABState() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return activeABState;
+}
+
+juce::XmlElement PluginProcessor::getABSlot (int index) const
+{
+    const juce::ScopedLock sl (stateLock);
+    return index == 0 ? abSlotA : abSlotB;
+}
+
+void PluginProcessor::setABSlot (int index, const juce::XmlElement& content)
+{
+    const juce::ScopedLock sl (stateLock);
+    (index == 0 ? abSlotA : abSlotB) = content;
 }
 
 bool PluginProcessor::syncABStates()

@@ -1,5 +1,6 @@
 set(COPPERHAZE_CMN_CORE_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/CopyABStatesAction.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/FlaggedAsyncUpdater.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/LevelMeasurer.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/ParameterGestureAction.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginConfig.cpp"

@@ -84,7 +84,7 @@ void Render3DManager::addRenderer (Component* component)
     auto item = std::make_unique<Item>();
     item->renderer = renderer;
     item->component = component;
-    item->shown = editor->isParentOf (component) ? 1 : 0;
+    item->shown = editor->isParentOf (component);
     updatePlacement (*item);
     item->watcher = std::make_unique<PlacementWatcher> (*this, *item);
 
@@ -107,8 +107,8 @@ void Render3DManager::removeRenderer (Component* component)
 
     {
         const ScopedLock passScope (passLock);
-        item->shown = 0;
-        initialised = item->state == 1;
+        item->shown = false;
+        initialised = item->initialised;
     }
 
     component->removeComponentListener (this);
@@ -116,7 +116,7 @@ void Render3DManager::removeRenderer (Component* component)
 
     // The renderer must be released on the OpenGL thread, where its resources live; wait for
     // that pass instead of guessing how long it takes. A pass that had already put it on its
-    // lists when `shown` was cleared has set its state by now (it held passLock).
+    // lists when `shown` was cleared has set `initialised` by now (it held passLock).
     if (initialised && contextActive && openGLContext.isAttached())
         openGLContext.executeOnGLThread ([this] (OpenGLContext&) { updateRenderers (false, false); }, true);
 
@@ -154,21 +154,21 @@ void Render3DManager::updateRenderers (bool releaseAll, bool draw)
             if (item->component == nullptr)
                 continue;
 
-            const auto target = releaseAll ? 0 : item->shown;
+            const bool target = ! releaseAll && item->shown;
 
-            if (item->state == 1)
+            if (item->initialised)
             {
-                if (target == 1)
+                if (target)
                     drawList.add ({ item->renderer, item->area, item->transform });
                 else
                     item->renderer->release3D();
             }
-            else if (target == 1)
+            else if (target)
             {
                 initList.add (item->renderer);
             }
 
-            item->state = target;
+            item->initialised = target;
         }
     }
 
@@ -224,7 +224,7 @@ void Render3DManager::componentBeingDeleted (Component& component)
     {
         {
             const ScopedLock passScope (passLock);
-            item->shown = 0;
+            item->shown = false;
         }
 
         component.removeComponentListener (this);
@@ -290,7 +290,7 @@ void Render3DManager::updateShownAndPlacement (Component& component)
     if (auto* item = findItem (&component))
     {
         const ScopedLock passScope (passLock);
-        item->shown = (editor->isParentOf (&component) && component.isVisible()) ? 1 : 0;
+        item->shown = editor->isParentOf (&component) && component.isVisible();
         updatePlacement (*item);
     }
 }

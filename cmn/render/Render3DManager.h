@@ -66,8 +66,8 @@ private:
     {
         Renderer3D* renderer = nullptr;
         Component* component = nullptr;
-        int state = 0;                  // 1: init3D has run and release3D has not
-        int shown = 0;                  // 1: the component should be drawn
+        bool initialised = false;       // init3D has run and release3D has not
+        bool shown = false;             // the component should be drawn
         Rectangle<float> area;          // the component's bounds in the editor's coordinates
         AffineTransform transform;      // the component's own transform
         std::unique_ptr<PlacementWatcher> watcher;

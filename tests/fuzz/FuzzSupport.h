@@ -34,7 +34,7 @@ class FuzzProcessor : public cmn::PluginProcessor
 {
 public:
     FuzzProcessor() : cmn::PluginProcessor (&addEffectParameters) {}
-    ~FuzzProcessor() override  { detachFromMessageThread(); }
+    ~FuzzProcessor() override  { prepareForDestruction(); }
 
     static void addEffectParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
     {

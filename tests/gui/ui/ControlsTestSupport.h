@@ -27,7 +27,7 @@ class KnobTestProcessor : public cmn::PluginProcessor
 {
 public:
     KnobTestProcessor() : cmn::PluginProcessor (&addTestParameters) {}
-    ~KnobTestProcessor() override { detachFromMessageThread(); }
+    ~KnobTestProcessor() override { prepareForDestruction(); }
 
     static void addTestParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
     {

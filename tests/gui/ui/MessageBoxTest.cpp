@@ -48,7 +48,7 @@ namespace
     class TestProcessor : public cmn::PluginProcessor
     {
     public:
-        ~TestProcessor() override { detachFromMessageThread(); }
+        ~TestProcessor() override { prepareForDestruction(); }
 
         void prepareProcessing (double, int) override {}
         void releaseProcessing() override {}

@@ -27,7 +27,7 @@ namespace
             finishConstruction();
         }
 
-        ~PausingEffect() override   { detachFromMessageThread(); }
+        ~PausingEffect() override   { prepareForDestruction(); }
 
         void prepareProcessing (double, int) override {}
         void releaseProcessing() override {}

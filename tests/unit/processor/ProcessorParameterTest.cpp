@@ -288,8 +288,8 @@ TEST (ProcessorConstruction, DefaultStateAndBothSlotsAgreeIncludingTheUid)
 
     EXPECT_EQ (defaultState->getTagName(), "Verkano-CopperhazeEx");
     EXPECT_EQ (defaultState->getNumAttributes(), 8);
-    EXPECT_EQ (defaultState->getStringAttribute ("uid"), processor.currentPresetUid);
-    EXPECT_EQ (processor.currentPresetUid.length(), 38);
+    EXPECT_EQ (defaultState->getStringAttribute ("uid"), processor.getCurrentPresetUid());
+    EXPECT_EQ (processor.getCurrentPresetUid().length(), 38);
 
     for (auto* parameter : processor.getParameters())
     {
@@ -297,10 +297,10 @@ TEST (ProcessorConstruction, DefaultStateAndBothSlotsAgreeIncludingTheUid)
         EXPECT_EQ (defaultState->getDoubleAttribute (id, -1.0), (double) parameter->getValue()) << id;
     }
 
-    for (auto* slot : { &processor.abSlotA, &processor.abSlotB })
+    for (const auto& slot : { processor.getABSlot (0), processor.getABSlot (1) })
     {
-        EXPECT_EQ (slot->getTagName(), defaultState->getTagName());
-        EXPECT_TRUE (slot->isEquivalentTo (defaultState, false));
+        EXPECT_EQ (slot.getTagName(), defaultState->getTagName());
+        EXPECT_TRUE (slot.isEquivalentTo (defaultState, false));
     }
 
     EXPECT_EQ (processor.getCurrentABState(), 0);
@@ -384,9 +384,9 @@ TEST (ProcessorConstruction, AnswersTheHostsFixedQuestions)
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Stereo Out");
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
-    EXPECT_EQ (processor.editorSize.width, -1);
-    EXPECT_EQ (processor.editorSize.height, -1);
-    EXPECT_EQ (processor.controlPanelPosition, juce::Point<float> (0.5f, 0.0f));
+    EXPECT_EQ (processor.getEditorSize().width, -1);
+    EXPECT_EQ (processor.getEditorSize().height, -1);
+    EXPECT_EQ (processor.getControlPanelPosition(), juce::Point<float> (0.5f, 0.0f));
     EXPECT_EQ (processor.gridFrequencies.front(), 20.0f);
     EXPECT_EQ (processor.gridFrequencies.back(), 20000.0f);
 }

@@ -47,8 +47,8 @@ TEST_F (ABStates, SwitchLoadsTheOtherSlotAndUndoComesBack)
     EXPECT_FLOAT_EQ (value ("drive"), 0.5f);
     EXPECT_FLOAT_EQ (value ("warmth"), 0.5f);
     // The state left behind went into slot A, under the tag "ab_state".
-    EXPECT_EQ (processor.abSlotA.getTagName(), "ab_state");
-    EXPECT_DOUBLE_EQ (processor.abSlotA.getDoubleAttribute ("drive"), (double) 0.2f);
+    EXPECT_EQ (processor.getABSlot (0).getTagName(), "ab_state");
+    EXPECT_DOUBLE_EQ (processor.getABSlot (0).getDoubleAttribute ("drive"), (double) 0.2f);
 
     runPendingMessages();
     EXPECT_EQ (recorder.messages, juce::StringArray ("ABSC"));
@@ -76,8 +76,8 @@ TEST_F (ABStates, SwitchingBackAndForthKeepsEachSlotsEdits)
     set ("level", 0.9f);
     runPendingMessages();
     // The edit reaches the active slot once the update has run; the other slot keeps its own.
-    EXPECT_DOUBLE_EQ (processor.abSlotB.getDoubleAttribute ("level"), (double) 0.9f);
-    EXPECT_DOUBLE_EQ (processor.abSlotA.getDoubleAttribute ("level"), (double) 0.1f);
+    EXPECT_DOUBLE_EQ (processor.getABSlot (1).getDoubleAttribute ("level"), (double) 0.9f);
+    EXPECT_DOUBLE_EQ (processor.getABSlot (0).getDoubleAttribute ("level"), (double) 0.1f);
 
     processor.switchToAState();
     EXPECT_EQ (processor.getUndoManager().getUndoDescription(), "a_state");
@@ -93,37 +93,40 @@ TEST_F (ABStates, SyncCopiesTheCurrentStateOntoTheOtherSlotAndUndoPutsItBack)
     set ("extra_heat", 0.4f);
     runPendingMessages();
     EXPECT_FALSE (processor.areABStatesEqual());
-    const auto slotBBefore = processor.abSlotB;
+    const auto slotBBefore = processor.getABSlot (1);
 
     ASSERT_TRUE (processor.syncABStates());
     EXPECT_EQ (processor.getUndoManager().getUndoDescription(), "sync_state");
     EXPECT_TRUE (processor.areABStatesEqual());
-    EXPECT_DOUBLE_EQ (processor.abSlotB.getDoubleAttribute ("extra_heat"), (double) 0.4f);
+    EXPECT_DOUBLE_EQ (processor.getABSlot (1).getDoubleAttribute ("extra_heat"), (double) 0.4f);
     EXPECT_EQ (processor.getCurrentABState(), 0);
 
     ASSERT_TRUE (processor.undo());
-    EXPECT_TRUE (processor.abSlotB.isEquivalentTo (&slotBBefore, false));
+    EXPECT_TRUE (processor.getABSlot (1).isEquivalentTo (&slotBBefore, false));
     EXPECT_FLOAT_EQ (value ("extra_heat"), 0.4f);
 
     // From B, syncing writes slot A.
     processor.switchToBState();
     set ("extra_heat", 0.8f);
     processor.syncABStates();
-    EXPECT_DOUBLE_EQ (processor.abSlotA.getDoubleAttribute ("extra_heat"), (double) 0.8f);
+    EXPECT_DOUBLE_EQ (processor.getABSlot (0).getDoubleAttribute ("extra_heat"), (double) 0.8f);
 }
 
 TEST_F (ABStates, SlotEqualityComparesTagsAndAttributesInAnyOrder)
 {
     EXPECT_TRUE (processor.areABStatesEqual());
 
-    processor.abSlotB.setTagName ("ab_state");
+    auto renamed = processor.getABSlot (1);
+    renamed.setTagName ("ab_state");
+    processor.setABSlot (1, renamed);
     EXPECT_FALSE (processor.areABStatesEqual());
 
-    juce::XmlElement reordered (processor.abSlotA.getTagName());
-    for (int i = processor.abSlotA.getNumAttributes(); --i >= 0;)
-        reordered.setAttribute (processor.abSlotA.getAttributeName (i), processor.abSlotA.getAttributeValue (i));
+    const auto slotA = processor.getABSlot (0);
+    juce::XmlElement reordered (slotA.getTagName());
+    for (int i = slotA.getNumAttributes(); --i >= 0;)
+        reordered.setAttribute (slotA.getAttributeName (i), slotA.getAttributeValue (i));
 
-    processor.abSlotB = reordered;
+    processor.setABSlot (1, reordered);
     EXPECT_TRUE (processor.areABStatesEqual());
 }
 

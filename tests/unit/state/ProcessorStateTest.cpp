@@ -83,10 +83,9 @@ TEST_F (ProcessorState, ASecondProcessorRestoresEverythingAndSavesTheSameBytes)
     runPendingMessages();
     set ("warmth", 0.9f);
     runPendingMessages();
-    processor.editorSize.width = 900;
-    processor.editorSize.height = 700;
-    processor.controlPanelPosition = { 0.25f, 0.75f };
-    processor.controlPanelCollapsed = true;
+    processor.setEditorSize (900, 700);
+    processor.setControlPanelPosition ({ 0.25f, 0.75f });
+    processor.setControlPanelCollapsed (true);
     processor.setCurrentPresetUid ("{11111111-2222-3333-4444-555555555555}");
 
     const auto saved = save (processor);
@@ -102,14 +101,15 @@ TEST_F (ProcessorState, ASecondProcessorRestoresEverythingAndSavesTheSameBytes)
         EXPECT_FLOAT_EQ (parameter (other, withId->paramID.toRawUTF8()).getValue(), p->getValue()) << withId->paramID;
     }
 
-    EXPECT_EQ (other.currentPresetUid, "{11111111-2222-3333-4444-555555555555}");
-    EXPECT_EQ (other.editorSize.width, 900);
-    EXPECT_EQ (other.editorSize.height, 700);
-    EXPECT_EQ (other.controlPanelPosition, juce::Point<float> (0.25f, 0.75f));
-    EXPECT_TRUE (other.controlPanelCollapsed);
+    EXPECT_EQ (other.getCurrentPresetUid(), "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ (other.getEditorSize().width, 900);
+    EXPECT_EQ (other.getEditorSize().height, 700);
+    EXPECT_EQ (other.getControlPanelPosition(), juce::Point<float> (0.25f, 0.75f));
+    EXPECT_TRUE (other.isControlPanelCollapsed());
     EXPECT_EQ (other.getCurrentABState(), 1);
-    EXPECT_TRUE (other.abSlotA.isEquivalentTo (&processor.abSlotA, false));
-    EXPECT_TRUE (other.abSlotB.isEquivalentTo (&processor.abSlotB, false));
+    const auto slotA = processor.getABSlot (0), slotB = processor.getABSlot (1);
+    EXPECT_TRUE (other.getABSlot (0).isEquivalentTo (&slotA, false));
+    EXPECT_TRUE (other.getABSlot (1).isEquivalentTo (&slotB, false));
     EXPECT_FALSE (other.areABStatesEqual());
 
     // Hosts and validators compare the bytes; right away and once the updates have run.
@@ -121,16 +121,15 @@ TEST_F (ProcessorState, ASecondProcessorRestoresEverythingAndSavesTheSameBytes)
 TEST_F (ProcessorState, SaveChangeRestoreGivesTheSavedStateBack)
 {
     set ("level", 0.25f);
-    processor.editorSize.width = 640;
-    processor.editorSize.height = 480;
+    processor.setEditorSize (640, 480);
     runPendingMessages();
     const auto saved = save (processor);
 
     set ("level", 0.75f);
     set ("drive", 0.1f);
-    processor.editorSize.width = 1000;
-    processor.controlPanelPosition = { 0.1f, 0.9f };
-    processor.controlPanelCollapsed = true;
+    processor.setEditorSize (1000, 480);
+    processor.setControlPanelPosition ({ 0.1f, 0.9f });
+    processor.setControlPanelCollapsed (true);
     processor.switchToBState();
     runPendingMessages();
     ASSERT_NE (save (processor), saved);
@@ -161,7 +160,7 @@ TEST_F (ProcessorState, BadChunksChangeNothingNotEvenTheUndoHistory)
     runPendingMessages();
     processor.switchToBState();
     set ("warmth", 0.6f);
-    processor.editorSize.width = 777;
+    processor.setEditorSize (777, 555);
     runPendingMessages();
     ASSERT_TRUE (processor.canUndo());
 
@@ -219,14 +218,13 @@ TEST_F (ProcessorState, BadChunksChangeNothingNotEvenTheUndoHistory)
 
 TEST_F (ProcessorState, MissingChildrenKeepTheirValuesAndSideValuesFallBackToDefaults)
 {
-    processor.editorSize.width = 800;
-    processor.editorSize.height = 600;
-    processor.controlPanelPosition = { 0.2f, 0.3f };
-    processor.controlPanelCollapsed = true;
+    processor.setEditorSize (800, 600);
+    processor.setControlPanelPosition ({ 0.2f, 0.3f });
+    processor.setControlPanelCollapsed (true);
     processor.switchToBState();
     runPendingMessages();
     processor.setCurrentPresetUid ("{AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA}");
-    const auto slotA = processor.abSlotA;
+    const auto slotA = processor.getABSlot (0);
 
     // Only the parameters: they follow the chunk, everything else stays.
     {
@@ -237,10 +235,10 @@ TEST_F (ProcessorState, MissingChildrenKeepTheirValuesAndSideValuesFallBackToDef
 
         restore (processor, chunkOf (*state));
         EXPECT_FLOAT_EQ (value ("drive"), 0.12f);
-        EXPECT_EQ (processor.editorSize.width, 800);
-        EXPECT_EQ (processor.currentPresetUid, "{AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA}");
+        EXPECT_EQ (processor.getEditorSize().width, 800);
+        EXPECT_EQ (processor.getCurrentPresetUid(), "{AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA}");
         EXPECT_EQ (processor.getCurrentABState(), 1);
-        EXPECT_TRUE (processor.abSlotA.isEquivalentTo (&slotA, false));
+        EXPECT_TRUE (processor.getABSlot (0).isEquivalentTo (&slotA, false));
         EXPECT_FALSE (processor.canUndo());
     }
 
@@ -262,12 +260,12 @@ TEST_F (ProcessorState, MissingChildrenKeepTheirValuesAndSideValuesFallBackToDef
         state.createNewChildElement ("otherState");
         restore (processor, chunkOf (state));
 
-        EXPECT_EQ (processor.currentPresetUid, "");
-        EXPECT_EQ (processor.editorSize.width, -1);
-        EXPECT_EQ (processor.editorSize.height, -1);
-        EXPECT_FALSE (processor.controlPanelCollapsed);
+        EXPECT_EQ (processor.getCurrentPresetUid(), "");
+        EXPECT_EQ (processor.getEditorSize().width, -1);
+        EXPECT_EQ (processor.getEditorSize().height, -1);
+        EXPECT_FALSE (processor.isControlPanelCollapsed());
         EXPECT_EQ (processor.getCurrentABState(), 0);
-        EXPECT_EQ (processor.controlPanelPosition, juce::Point<float> (0.2f, 0.3f));
+        EXPECT_EQ (processor.getControlPanelPosition(), juce::Point<float> (0.2f, 0.3f));
     }
 }
 
@@ -349,12 +347,12 @@ TEST_F (ProcessorState, RestoringAFlatStateSkipsNonFiniteValuesAndClampsTheRest)
     EXPECT_FLOAT_EQ (value ("level"), 0.0f);
     EXPECT_FLOAT_EQ (value ("extra_heat"), 0.25f);
     EXPECT_FLOAT_EQ (value ("in_level"), 0.7f);
-    EXPECT_EQ (processor.currentPresetUid, "{12345678-1234-1234-1234-123456789ABC}");
+    EXPECT_EQ (processor.getCurrentPresetUid(), "{12345678-1234-1234-1234-123456789ABC}");
 
     // A missing attribute keeps the value; an empty uid keeps the current one.
     processor.restoreStateFromXml (juce::XmlElement ("x"));
     EXPECT_FLOAT_EQ (value ("warmth"), 1.0f);
-    EXPECT_EQ (processor.currentPresetUid, "{12345678-1234-1234-1234-123456789ABC}");
+    EXPECT_EQ (processor.getCurrentPresetUid(), "{12345678-1234-1234-1234-123456789ABC}");
 }
 
 TEST_F (ProcessorState, SideValuesOutOfReasonAreMadeSafe)
@@ -371,14 +369,53 @@ TEST_F (ProcessorState, SideValuesOutOfReasonAreMadeSafe)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.width);
-        processor.controlPanelPosition = { 0.4f, 0.4f };
+        processor.setControlPanelPosition ({ 0.4f, 0.4f });
         auto state = parse (save (processor));
         state->getChildElement (1)->setAttribute ("wnd.x", c.width);
+        state->getChildElement (1)->setAttribute ("wnd.y", "600");
         state->getChildElement (1)->setAttribute ("ctrl.x", c.ctrlX);
 
         restore (processor, chunkOf (*state));
-        EXPECT_EQ (processor.editorSize.width, c.expectedWidth);
-        EXPECT_FLOAT_EQ (processor.controlPanelPosition.x, c.expectedX);
+        EXPECT_EQ (processor.getEditorSize().width, c.expectedWidth);
+        EXPECT_FLOAT_EQ (processor.getControlPanelPosition().x, c.expectedX);
+    }
+}
+
+TEST_F (ProcessorState, AnEditorSizeWithoutPositiveWidthAndHeightCountsAsNoStoredSize)
+{
+    struct Case { const char* width; const char* height; bool stored; };
+    const Case cases[] = {
+        { "-1", "500", false }, { "500", "-1", false }, { "0", "500", false }, { "500", "0", false },
+        { "0", "0", false },    { "-5", "-5", false },  { "", "500", false },  { "500", "nan", false },
+        { "640", "480", true }, { "1", "1", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + c.height);
+
+        // Through a restored chunk, over a size stored before.
+        processor.setEditorSize (800, 600);
+        auto state = parse (save (processor));
+        state->getChildElement (1)->setAttribute ("wnd.x", c.width);
+        state->getChildElement (1)->setAttribute ("wnd.y", c.height);
+        restore (processor, chunkOf (*state));
+
+        const auto restored = processor.getEditorSize();
+        EXPECT_EQ (restored.isStored(), c.stored);
+        EXPECT_EQ (restored.width, c.stored ? juce::String (c.width).getIntValue() : -1);
+        EXPECT_EQ (restored.height, c.stored ? juce::String (c.height).getIntValue() : -1);
+
+        // The next save carries what counts, not the broken half of a size.
+        const auto saved = parse (save (processor));
+        EXPECT_EQ (saved->getChildElement (1)->getIntAttribute ("wnd.x"), restored.width);
+        EXPECT_EQ (saved->getChildElement (1)->getIntAttribute ("wnd.y"), restored.height);
+
+        // The editor stores its size through the same rule.
+        processor.setEditorSize (800, 600);
+        processor.setEditorSize (juce::String (c.width).getIntValue(), juce::String (c.height).getIntValue());
+        EXPECT_EQ (processor.getEditorSize().isStored(), c.stored);
+        EXPECT_EQ (processor.getEditorSize().width, restored.width);
     }
 }
 
