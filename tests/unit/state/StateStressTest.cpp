@@ -192,8 +192,17 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
     EXPECT_GE (checkedIterations, iterations / 4);
     EXPECT_FALSE (audioFailed);
 
-    // Afterwards everything still works on the message thread: the history was cleared by the
-    // last restore and a switch records again.
+    // Afterwards everything still works on the message thread: a restore on another thread has
+    // the message thread clear the history (a user action after the worker's last restore may
+    // have recorded one), and a switch records again.
+    processor.switchToBState();
+    std::thread ([&processor]
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    }).join();
+    copperhaze::test::runPendingMessages();
     EXPECT_FALSE (processor.canUndo());
     processor.switchToBState();
     EXPECT_TRUE (processor.canUndo());
