@@ -36,9 +36,10 @@ set_tests_properties(windows_binaries PROPERTIES LABELS windows)
 
 # A Windows GoogleTest program runs once as a whole under Wine (its "<target>.wine_run" test, a
 # fixture), and every case is a CTest test of its own that reports the case from that run's XML
-# report: the cases pass and fail one by one as on Linux, but Wine starts once per program.
+# report (split into one file per case): the cases pass and fail one by one as on Linux, but
+# Wine starts once per program.
 function(copperhaze_discover_wine_tests target label)
-    set(results "${CMAKE_BINARY_DIR}/wine-results/${target}.xml")
+    set(results "${CMAKE_BINARY_DIR}/wine-results/${target}")
     add_test(NAME ${target}.wine_run
              COMMAND "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-gtest-program.sh" "${results}"
                      "$<TARGET_FILE:${target}>")

@@ -1,43 +1,68 @@
 #!/usr/bin/env python3
-"""Reads GoogleTest's XML report of a whole test program's run.
+"""Splits GoogleTest's XML report of a whole test program's run into one small file per case,
+which gtest-case.sh prints for CTest without starting anything heavier than a shell.
 
-  gtest-results.py check RESULTS.xml EXIT_STATUS
-      prints a summary; fails when the report is missing or incomplete, or when the program
-      failed (non-zero status) although none of its cases did.
-  gtest-results.py case RESULTS.xml SUITE.NAME
-      prints the case's outcome as GoogleTest would and fails when the case failed or did not
-      run; a skipped case prints GoogleTest's SKIPPED mark (CTest's skip pattern).
+  gtest-results.py RESULTS.xml CASES_DIR EXIT_STATUS
+
+Each case's file (named by encode_name) holds "passed", "failed" or "skipped" on its first line
+and then the case's output as GoogleTest prints it. Fails when the report is missing or
+incomplete, or when the program failed (non-zero status) although none of its cases did.
 """
 
+import shutil
 import sys
 import xml.etree.ElementTree as ElementTree
+from pathlib import Path
 
 
-def load(path):
+def encode_name(name):
+    """A case name as a file name; gtest-case.sh encodes the same way."""
+    return name.replace("%", "%25").replace("/", "%2F") + ".case"
+
+
+def case_report(name, case):
+    """The case's outcome and its output in GoogleTest's own form."""
+    milliseconds = round(float(case.get("time", "0")) * 1000)
+    lines = [f"[ RUN      ] {name}"]
+    skipped = case.find("skipped")
+    if case.get("result") == "skipped" or skipped is not None:
+        if skipped is not None and (skipped.text or skipped.get("message")):
+            lines.append(skipped.text or skipped.get("message"))
+        return "skipped", lines + [f"[  SKIPPED ] {name} ({milliseconds} ms)"]
+    problems = case.findall("failure") + case.findall("error")
+    lines += [problem.text or problem.get("message", "") for problem in problems]
+    if problems:
+        return "failed", lines + [f"[  FAILED  ] {name} ({milliseconds} ms)"]
+    return "passed", lines + [f"[       OK ] {name} ({milliseconds} ms)"]
+
+
+def main(arguments):
+    if len(arguments) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    report, cases_dir, status = Path(arguments[1]), Path(arguments[2]), int(arguments[3])
+
+    shutil.rmtree(cases_dir, ignore_errors=True)
+    cases_dir.mkdir(parents=True)
     try:
-        return ElementTree.parse(path).getroot()
+        root = ElementTree.parse(report).getroot()
     except (OSError, ElementTree.ParseError) as error:
-        print(f"No complete report of the test program's run in {path}: {error}")
-        print("The program ended before writing it (crash, hang or exit); see the output of its run test.")
-        return None
+        print(f"No complete report of the test program's run in {report}: {error}")
+        print("The program ended before writing it (crash, hang or exit).")
+        return 1
 
-
-def cases(root):
+    failed, total = [], 0
     for suite in root.iter("testsuite"):
         for case in suite.iter("testcase"):
-            yield f"{case.get('classname')}.{case.get('name')}", case
+            if case.get("status") == "notrun":
+                continue    # disabled, as CTest has it too
+            name = f"{case.get('classname')}.{case.get('name')}"
+            outcome, lines = case_report(name, case)
+            (cases_dir / encode_name(name)).write_text(outcome + "\n" + "\n".join(lines) + "\n")
+            total += 1
+            if outcome == "failed":
+                failed.append(name)
 
-
-def failures(case):
-    return case.findall("failure") + case.findall("error")
-
-
-def check(path, status):
-    root = load(path)
-    if root is None:
-        return 1
-    failed = [name for name, case in cases(root) if failures(case)]
-    total = sum(1 for _ in cases(root))
     print(f"{total} cases reported, {len(failed)} failed (each reported by its own test); exit status {status}")
     for name in failed:
         print(f"  failed: {name}")
@@ -45,45 +70,6 @@ def check(path, status):
         print("The program failed although none of its cases did (set-up, tear-down or exit).")
         return 1
     return 0
-
-
-def report_case(path, wanted):
-    root = load(path)
-    if root is None:
-        return 1
-    for name, case in cases(root):
-        if name != wanted:
-            continue
-        milliseconds = round(float(case.get("time", "0")) * 1000)
-        if case.get("status") == "notrun":
-            print(f"{wanted} is disabled and was not run")
-            return 1
-        print(f"[ RUN      ] {wanted}")
-        if case.get("result") == "skipped" or case.find("skipped") is not None:
-            skipped = case.find("skipped")
-            if skipped is not None and (skipped.text or skipped.get("message")):
-                print(skipped.text or skipped.get("message"))
-            print(f"[  SKIPPED ] {wanted} ({milliseconds} ms)")
-            return 0
-        problems = failures(case)
-        for problem in problems:
-            print(problem.text or problem.get("message", ""))
-        if problems:
-            print(f"[  FAILED  ] {wanted} ({milliseconds} ms)")
-            return 1
-        print(f"[       OK ] {wanted} ({milliseconds} ms)")
-        return 0
-    print(f"{wanted} is not in the report {path}: the program did not run it")
-    return 1
-
-
-def main(arguments):
-    if len(arguments) == 4 and arguments[1] == "check":
-        return check(arguments[2], int(arguments[3]))
-    if len(arguments) == 4 and arguments[1] == "case":
-        return report_case(arguments[2], arguments[3])
-    print(__doc__, file=sys.stderr)
-    return 2
 
 
 if __name__ == "__main__":
