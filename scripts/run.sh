@@ -12,7 +12,7 @@ artefacts="$build/Copperhaze_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.vst"
 rm -rf "$HOME/.vst3/Verkano-Copperhaze.vst3"
 cp -r "$artefacts/VST3/Verkano-Copperhaze.vst3" "$HOME/.vst3/"
-cp "$artefacts/VST/libVerkano-Copperhaze.so" "$HOME/.vst/Verkano-Copperhaze.so"
+cp "$artefacts/VST/Verkano-Copperhaze.so" "$HOME/.vst/"
 echo "Installed the VST3 into $HOME/.vst3 and the VST2 library into $HOME/.vst"
 
 exec "$artefacts/Standalone/Verkano-Copperhaze" "$@"

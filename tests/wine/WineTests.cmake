@@ -1,7 +1,7 @@
-# Test programs of the Windows cross-build. They run under Wine (tests/wine/wine-run.sh is the
-# emulator CTest puts in front of them), in one fresh prefix per test run, which stands in for
-# the fresh HOME each Linux test process gets. GoogleTest is built from Debian's source package,
-# as Debian ships no MinGW build of it.
+# Test programs of the Windows cross-build. They run under Wine (tests/wine/wine-run.sh), in one
+# fresh prefix per test run; each program points the user's folders at a fresh folder of its own,
+# which stands in for the fresh HOME each Linux test process gets. GoogleTest is built from
+# Debian's source package, as Debian ships no MinGW build of it.
 
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh")
 
@@ -33,3 +33,21 @@ add_test(NAME windows_binaries
                  "$<TARGET_FILE:Copperhaze_VST3>" "GetPluginFactory InitDll ExitDll"
                  "$<TARGET_FILE:Copperhaze_VST>" "VSTPluginMain")
 set_tests_properties(windows_binaries PROPERTIES LABELS windows)
+
+# A Windows GoogleTest program runs once as a whole under Wine (its "<target>.wine_run" test, a
+# fixture), and every case is a CTest test of its own that reports the case from that run's XML
+# report (split into one file per case): the cases pass and fail one by one as on Linux, but
+# Wine starts once per program.
+function(copperhaze_discover_wine_tests target label)
+    set(results "${CMAKE_BINARY_DIR}/wine-results/${target}")
+    add_test(NAME ${target}.wine_run
+             COMMAND "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-gtest-program.sh" "${results}"
+                     "$<TARGET_FILE:${target}>")
+    set_tests_properties(${target}.wine_run PROPERTIES
+        LABELS ${label} FIXTURES_SETUP ${target}.results TIMEOUT 3600)
+
+    set_target_properties(${target} PROPERTIES
+        CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest-case.sh;${results}")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${target}.results)
+endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under Wine: a fresh Wine prefix in a temporary folder, created
 # inside a 24-bit Xvfb display, one Wine server kept up for the whole run, then CTest in the
-# Windows build folder. The tests run one at a time: they share the prefix's registry, where
-# each test program points the user's folders at its own fresh folder (WineUserFolders).
+# Windows build folder. Each test program runs once as a whole and CTest reports its cases from
+# that run (WineTests.cmake). The tests run one at a time: they share the prefix's registry,
+# where each test program points the user's folders at its own fresh folder (WineUserFolders).
 # Extra arguments go to CTest.
 #
 #   tests/wine/run-tests.sh [BUILD_DIR] [CTEST ARGUMENTS...]
@@ -19,7 +20,7 @@ if [[ "${1:-}" == "--inside-display" ]]; then
     # Every test program starts faster against a running server.
     wineserver --persistent
     status=0
-    ctest --test-dir "$build" --output-on-failure --timeout 600 "$@" --parallel 1 || status=$?
+    ctest --test-dir "$build" --output-on-failure --timeout 300 "$@" --parallel 1 || status=$?
     wineserver --kill || true
     exit $status
 fi
