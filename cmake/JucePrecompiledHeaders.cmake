@@ -1,6 +1,9 @@
-# Parsing JUCE's module headers takes most of the time of compiling a source of our own: a target
-# parses them once, as a precompiled header. JUCE's module sources include their module headers
-# in their own way (native headers, settings first) and never take it.
+# Parsing JUCE's module headers takes most of the time of compiling a test source: a test program
+# parses them once, as a precompiled header. (On Linux the shared code's own sources spend their
+# time in optimisation instead, and loading the large header costs small sources more than it
+# saves; with MinGW it pays there too.)
+# JUCE's module sources include their module headers in their own way (native headers, settings
+# first) and never take it.
 #
 #   copperhaze_precompile_juce_headers(TARGET [HEADERS header...] MODULES module...)
 
