@@ -1,4 +1,5 @@
 #include "plugin/CopperhazeProcessor.h"
+#include "plugin/CopperhazeEditor.h"
 
 namespace
 {
@@ -89,13 +90,13 @@ CopperhazeProcessor::~CopperhazeProcessor()
 
 juce::AudioProcessorEditor* CopperhazeProcessor::createEditor()
 {
-    // The editor arrives with the editor frame; until then hosts are told there is none.
-    return nullptr;
-}
-
-bool CopperhazeProcessor::hasEditor() const
-{
-    return false;
+    auto* editor = new CopperhazeEditor (*this);
+    const auto stored = getEditorSize();
+    const auto size = stored.isStored() ? juce::Point<int> (stored.width, stored.height)
+                                        : editor->getDefaultEditorSize();
+    editor->setSize (size.x, size.y);
+    editor->init();
+    return editor;
 }
 
 void CopperhazeProcessor::prepareProcessing (double newSampleRate, int newBlockSize)

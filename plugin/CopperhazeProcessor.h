@@ -20,7 +20,6 @@ public:
     ~CopperhazeProcessor() override;
 
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
 
     void prepareProcessing (double newSampleRate, int newBlockSize) override;
     void releaseProcessing() override {}

@@ -1,4 +1,6 @@
 set(COPPERHAZE_PLUGIN_SOURCES
+    "${CMAKE_CURRENT_LIST_DIR}/CopperhazeCtrlPanel.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/CopperhazeEditor.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/CopperhazeProcessor.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/DriveStage.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/ExtraHeatStage.cpp"

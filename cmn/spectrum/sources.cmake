@@ -4,4 +4,5 @@ set(COPPERHAZE_CMN_SPECTRUM_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/LevelMeterTimeline.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/MovingAverageBuffer.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/OouraFFT.cpp"
-    "${CMAKE_CURRENT_LIST_DIR}/PathCornerRounding.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/PathCornerRounding.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/SpectrumPanel.cpp")

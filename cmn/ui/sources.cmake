@@ -17,9 +17,25 @@ set(COPPERHAZE_CMN_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ParamControlBase.h
     ${CMAKE_CURRENT_LIST_DIR}/ParamRotaryKnob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParamRotaryKnob.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginControlPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginControlPanel.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginControlPanelFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginControlPanelFrame.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.h
     ${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginPanel.h
     ${CMAKE_CURRENT_LIST_DIR}/PluginProcessorDialogs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginRightPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginRightPanel.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginSidePanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginSidePanel.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginStatusBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginStatusBar.h
+    ${CMAKE_CURRENT_LIST_DIR}/PluginToolbar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginToolbar.h
     ${CMAKE_CURRENT_LIST_DIR}/PngFrameSize.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PngFrameSize.h
     ${CMAKE_CURRENT_LIST_DIR}/SpriteSheet.cpp

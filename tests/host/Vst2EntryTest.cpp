@@ -100,9 +100,7 @@ TEST_F (Vst2EntryTest, FlagsReplacingProgramChunksAndNoSoundInStop)
     EXPECT_EQ (flags & effFlagsCanDoubleReplacing, 0);
     EXPECT_EQ (flags & effFlagsIsSynth, 0);
 
-    // The editor flag follows what the processor offers; the effect has no editor in this build.
-    constexpr bool effectHasEditor = false;
-    EXPECT_EQ ((flags & effFlagsHasEditor) != 0, effectHasEditor);
+    EXPECT_NE (flags & effFlagsHasEditor, 0);
 }
 
 TEST_F (Vst2EntryTest, DispatcherReportsNamesCategoryAndVersion)

@@ -1,0 +1,329 @@
+#include "cmn/ui/PluginEditor.h"
+
+#include "cmn/core/PluginPresetManager.h"
+#include "cmn/core/PluginProcessor.h"
+#include "cmn/ui/FullClientDialog.h"
+#include "cmn/ui/PluginControlPanel.h"
+#include "cmn/ui/PluginControlPanelFrame.h"
+#include "cmn/ui/PluginLookAndFeel.h"
+#include "cmn/ui/PluginPanel.h"
+#include "cmn/ui/PluginRightPanel.h"
+#include "cmn/ui/PluginSidePanel.h"
+#include "cmn/ui/PluginStatusBar.h"
+#include "cmn/ui/PluginToolbar.h"
+
+namespace cmn
+{
+
+namespace
+{
+    constexpr int barHeight = 30;   // toolbar and status bar
+    constexpr int maximumEditorExtent = 10000;
+}
+
+PluginEditor::PluginEditor (PluginProcessor& processor)
+    : juce::AudioProcessorEditor (processor),
+      pluginProcessor (&processor)
+{
+    renderManager = std::make_unique<juce::Render3DManager> (*this);
+    renderManager->openGLContext.setContinuousRepainting (true);
+    renderManager->openGLContext.setComponentPaintingEnabled (true);
+
+    processor.createAnalysers (false);
+
+    juce::LookAndFeel::setDefaultLookAndFeel (PluginLookAndFeel::getInstance());
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr);
+    tooltipWindow->setLookAndFeel (&getLookAndFeel());
+
+    createMainMenuItems();
+    menuFont = PluginLookAndFeel::getInstance()->font;
+    menuFont.setHeight (menuFont.getHeight() * 1.1f);
+    createSidePanel();
+
+    toolbar = std::make_unique<PluginToolbar> (*this);
+    addAndMakeVisible (*toolbar);
+    statusBar = std::make_unique<PluginStatusBar> (*this);
+    addAndMakeVisible (*statusBar);
+
+    rightPanel = std::make_unique<PluginRightPanel> (*this);
+    addChildComponent (*rightPanel);
+    rightPanel->addComponentListener (this);
+
+    presetManager = std::make_unique<PluginPresetManager> (processor);
+
+    showPromotionBarIfDue();
+    processor.addActionListener (this);
+}
+
+PluginEditor::~PluginEditor()
+{
+    // Only this editor's own overlays and menus end here: another instance's dialogs stay open.
+    FullClientDialog::deleteDialogsOf (*this);
+
+    pluginProcessor->setABSlot (pluginProcessor->getCurrentABState(), [this]
+    {
+        juce::XmlElement current ("ab_state");
+        pluginProcessor->storeStateToXml (current);
+        return current;
+    }());
+    pluginProcessor->removeActionListener (this);
+
+    tooltipWindow->setLookAndFeel (nullptr);
+    tooltipWindow.reset();
+    setLookAndFeel (nullptr);
+
+    pluginProcessor->deleteAnalysers();
+
+    statusBar.reset();
+    controlPanel.reset();
+    controlPanelFrame.reset();
+    mainPanel.reset();
+    mainMenuItems.clear();
+    toolbar.reset();
+    if (rightPanel != nullptr)
+        rightPanel->removeComponentListener (this);
+    rightPanel.reset();
+    sidePanel.reset();
+    presetManager.reset();
+    renderManager.reset();
+}
+
+void PluginEditor::createMainMenuItems()
+{
+    // The rows' actions arrive with the main menu; until then choosing one does nothing.
+    const bool standalone = juce::JUCEApplicationBase::isStandaloneApp();
+
+    if (standalone)
+        mainMenuItems.push_back ({ "Audio/MIDI Settings...", [] {} });
+
+    mainMenuItems.push_back ({ "Reset to defaults", [] {} });
+    mainMenuItems.push_back ({ "Open preset folder...", [] {} });
+    mainMenuItems.push_back ({ "Check for latest update...", [] {} });
+    mainMenuItems.push_back ({ "About...", [] {} });
+
+    if (standalone)
+        mainMenuItems.push_back ({ "Quit", [] {} });
+}
+
+void PluginEditor::createSidePanel()
+{
+    sidePanel = std::make_unique<PluginSidePanel> ("Panel");
+    sidePanel->shadowWidth = 0;
+    sidePanel->setDismissOnClickAway (true);
+    sidePanel->animated = true;
+
+    // The main menu's header (the logo, 60 high) and rows come with the main menu.
+    sidePanel->headerHeight = 60;
+
+    sidePanel->setVisible (true);
+    addAndMakeVisible (*sidePanel);
+
+    sidePanel->onMoved = [this] { resized(); };
+    sidePanel->onShownChanged = [this] (bool shown)
+    {
+        if (shown)
+        {
+            resized();
+
+            if (auto* handler = sidePanel->getAccessibilityHandler())
+                if (! handler->hasFocus (true))
+                    handler->grabFocus();
+
+            return;
+        }
+
+        juce::Timer::callAfterDelay (250, [safeThis = juce::Component::SafePointer<PluginEditor> (this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->resized();
+        });
+    };
+}
+
+void PluginEditor::init()
+{
+    mainPanel.reset (createMainPanel());
+
+    if (mainPanel != nullptr)
+    {
+        mainPanel->initPanel();
+        addAndMakeVisible (*mainPanel);
+    }
+
+    controlPanel.reset (createControlPanel());
+
+    if (controlPanel != nullptr)
+    {
+        controlPanel->createControls();
+        controlPanelFrame.reset (createControlPanelFrame (controlPanel.get()));
+        addAndMakeVisible (*controlPanelFrame);
+    }
+
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    getSizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+
+    if (getWidth() < minWidth || getHeight() < minHeight)
+        setBounds (getX(), getY(), juce::jmax (getWidth(), minWidth), juce::jmax (getHeight(), minHeight));
+    else
+        resized();
+
+    // JUCE leaves a constrainer of its own (set with setConstrainer) in charge.
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+
+    createVersionChecker();
+
+    initialised = true;
+    setWantsKeyboardFocus (true);
+}
+
+int PluginEditor::getLogoImageId()
+{
+    return pluginProcessor->getIconResourceId();
+}
+
+void PluginEditor::getSizeLimits (int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)
+{
+    maxWidth = maxHeight = maximumEditorExtent;
+
+    if (controlPanel == nullptr)
+    {
+        minWidth = 1024;
+        minHeight = 600;
+        return;
+    }
+
+    // The panel's own size, not its frame's: the frame adds its title bar and shadow.
+    minWidth = controlPanel->getWidth() + 120;
+    minHeight = juce::JUCEApplicationBase::isStandaloneApp() ? 600 : controlPanel->getHeight() + 200;
+}
+
+PluginPanel* PluginEditor::createMainPanel()
+{
+    return new PluginPanel (*this);
+}
+
+PluginControlPanelFrame* PluginEditor::createControlPanelFrame (PluginControlPanel* panel)
+{
+    return new PluginControlPanelFrame (*this, *panel);
+}
+
+void PluginEditor::layoutMainPanel (juce::Rectangle<int> area)
+{
+    if (mainPanel != nullptr)
+        mainPanel->setBounds (area);
+}
+
+void PluginEditor::resized()
+{
+    if (initialised)
+        pluginProcessor->setEditorSize (getWidth(), getHeight());
+
+    auto area = getLocalBounds();
+    toolbar->setBounds (area.removeFromTop (juce::jmin (barHeight, area.getHeight())));
+    statusBar->setBounds (area.removeFromBottom (juce::jmin (barHeight, area.getHeight())));
+
+    const int rightWidth = rightPanel->getWidth();
+    rightPanel->setBounds (area.getRight() - rightWidth, area.getY(), rightWidth, area.getHeight());
+
+    if (rightPanel->isVisible())
+        area.removeFromRight (juce::jmin (area.getWidth(), rightWidth));
+
+    layoutMainPanel (area);
+    layoutControlPanelFrame();
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    auto& lf = *PluginLookAndFeel::getInstance();
+    g.fillAll (lf.backgroundColour);
+    g.setColour (lf.toolbarColour);
+    g.fillRect (0, 0, getWidth(), juce::jmin (barHeight, getHeight()));
+}
+
+bool PluginEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (controlPanelFrame == nullptr || ! key.getModifiers().isCtrlDown())
+        return false;
+
+    const bool collapsed = controlPanelFrame->isCollapsed();
+
+    if (key.getKeyCode() == juce::KeyPress::downKey && collapsed)
+    {
+        controlPanelFrame->setCollapsed (false);
+        return true;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::upKey && ! collapsed)
+    {
+        controlPanelFrame->setCollapsed (true);
+        return true;
+    }
+
+    return false;
+}
+
+juce::Point<float> PluginEditor::getRelativeControlPanelPosition (juce::Point<int> screenPosition) const
+{
+    if (controlPanel == nullptr)
+        return {};
+
+    const juce::Component& reference = mainPanel != nullptr ? static_cast<const juce::Component&> (*mainPanel)
+                                                            : static_cast<const juce::Component&> (*this);
+    const auto local = reference.getLocalPoint (nullptr, screenPosition);
+    const auto stored = pluginProcessor->getControlPanelPosition();
+
+    // Against an empty reference there is no fraction to compute: the stored one stays.
+    const auto fraction = [] (int value, int extent, float storedFraction)
+    {
+        return extent > 0 ? juce::jlimit (0.0f, 1.0f, (float) value / (float) extent) : storedFraction;
+    };
+
+    return { fraction (local.x, reference.getWidth(), stored.x),
+             fraction (local.y, reference.getHeight(), stored.y) };
+}
+
+void PluginEditor::moveControlPanel (juce::Point<int> screenPosition)
+{
+    pluginProcessor->setControlPanelPosition (getRelativeControlPanelPosition (screenPosition));
+    layoutControlPanelFrame();
+}
+
+void PluginEditor::layoutControlPanelFrame()
+{
+    if (controlPanelFrame == nullptr)
+        return;
+
+    const auto area = mainPanel != nullptr ? mainPanel->getBounds() : getLocalBounds();
+    const int frameWidth = controlPanelFrame->getWidth();
+    const int frameHeight = controlPanelFrame->getHeight();
+    const auto position = pluginProcessor->getControlPanelPosition();
+
+    const int centreX = juce::roundToInt ((float) area.getWidth() * position.x);
+    const int centreY = juce::roundToInt ((float) area.getHeight() * position.y);
+
+    // The lower bound first: a frame larger than the area keeps its right and bottom edges on
+    // the area's.
+    const int x = juce::jmin (juce::jmax (area.getX() + centreX - frameWidth / 2, area.getX()),
+                              area.getRight() - frameWidth);
+    const int y = juce::jmin (juce::jmax (area.getY() + centreY - frameHeight / 2, area.getY()),
+                              area.getBottom() - frameHeight);
+
+    controlPanelFrame->setBounds (x, y, frameWidth, frameHeight);
+}
+
+void PluginEditor::closeParentDialog (juce::Component* component)
+{
+    if (component == nullptr)
+        return;
+
+    if (auto* window = component->findParentComponentOfClass<juce::DialogWindow>())
+    {
+        window->exitModalState (0);
+        return;
+    }
+
+    if (auto* dialog = FullClientDialog::findParentDialog (component->getParentComponent()))
+        FullClientDialog::closeAsync (dialog);
+}
+
+} // namespace cmn

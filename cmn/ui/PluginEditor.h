@@ -1,0 +1,130 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "cmn/render/Render3DManager.h"
+
+namespace cmn
+{
+class PluginProcessor;
+class PluginPresetManager;
+class PluginSidePanel;
+class PluginRightPanel;
+class PluginToolbar;
+class PluginPanel;
+class PluginControlPanel;
+class PluginControlPanelFrame;
+class PluginStatusBar;
+
+/** One row of the main menu: a caption and what choosing it does. */
+struct MainMenuItem
+{
+    juce::String caption;
+    std::function<void()> action;
+};
+
+/** The frame's plug-in editor: the renderer registry, toolbar, status bar, side and right
+    panels, and the main panel with the effect's control panel in its movable frame, which the
+    effect's editor creates through the factory operations.
+
+    It is built in two steps: the constructor builds the fixed parts; the processor's
+    createEditor then sets the size and calls init, which creates the factory parts and applies
+    the size limits. Sizes set before init ends are not stored in the processor, so an editor
+    opened at its default size does not store that size until the user resizes it.
+
+    Message thread only, except the renderer registry's drawing (OpenGL thread).
+*/
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::ComponentListener,
+                     public juce::ActionListener,
+                     public juce::FileDragAndDropTarget
+{
+public:
+    explicit PluginEditor (PluginProcessor& processor);
+    ~PluginEditor() override;
+
+    /** Second construction step; the processor's createEditor calls it once, after sizing. */
+    void init();
+
+    //==============================================================================
+    void parentHierarchyChanged() override {}
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+
+    //==============================================================================
+    /** The logo of the main-menu header and of the collapsed control-panel frame. */
+    virtual int getLogoImageId();
+    /** The size an editor opens at when none is stored. */
+    virtual juce::Point<int> getDefaultEditorSize()     { return { 640, 480 }; }
+    virtual void getSizeLimits (int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);
+    virtual PluginPanel* createMainPanel();
+    virtual PluginControlPanel* createControlPanel() = 0;
+    virtual PluginControlPanelFrame* createControlPanelFrame (PluginControlPanel* panel);
+    virtual std::vector<MainMenuItem>& getMainMenuItems()   { return mainMenuItems; }
+    virtual void layoutMainPanel (juce::Rectangle<int> area);
+    /** Stores the control-panel frame's new centre (screen coordinates) as a fraction of the
+        main panel and places the frame there. The frame and the panel call it while dragged
+        and when the frame collapses or expands. */
+    virtual void moveControlPanel (juce::Point<int> screenPosition);
+    virtual void layoutControlPanelFrame();
+
+    /** The screen point as a fraction of the main panel (or of the editor without one), each
+        coordinate limited to 0 ... 1; (0, 0) without a control panel. */
+    juce::Point<float> getRelativeControlPanelPosition (juce::Point<int> screenPosition) const;
+
+    //==============================================================================
+    /** Closes the dialog window or full-client dialog that holds the component. */
+    static void closeParentDialog (juce::Component* component);
+
+    //==============================================================================
+    void componentVisibilityChanged (juce::Component&) override {}
+    void actionListenerCallback (const juce::String&) override {}
+    /** Preset files dropped on the editor are imported by the preset manager (seam: the editor
+        accepts no drop until the preset manager imports). */
+    bool isInterestedInFileDrag (const juce::StringArray&) override     { return false; }
+    void filesDropped (const juce::StringArray&, int, int) override     {}
+
+    //==============================================================================
+    PluginControlPanelFrame* getControlPanelFrame() const noexcept  { return controlPanelFrame.get(); }
+    PluginControlPanel* getControlPanel() const noexcept            { return controlPanel.get(); }
+    PluginPanel* getMainPanel() const noexcept                      { return mainPanel.get(); }
+    PluginStatusBar* getStatusBar() const noexcept                  { return statusBar.get(); }
+    PluginSidePanel* getSidePanel() const noexcept                  { return sidePanel.get(); }
+    PluginRightPanel* getRightPanel() const noexcept                { return rightPanel.get(); }
+    bool isInitialised() const noexcept                             { return initialised; }
+
+    // Declared in this order: the renderer registry outlives every component that draws through it.
+    std::unique_ptr<juce::Render3DManager> renderManager;
+    PluginProcessor* pluginProcessor;
+    std::unique_ptr<PluginPresetManager> presetManager;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PluginSidePanel> sidePanel;
+    std::unique_ptr<PluginRightPanel> rightPanel;
+    std::unique_ptr<PluginToolbar> toolbar;
+    juce::Font menuFont;
+    std::vector<MainMenuItem> mainMenuItems;
+
+protected:
+    bool initialised = false;
+    std::unique_ptr<PluginPanel> mainPanel;
+    std::unique_ptr<PluginControlPanelFrame> controlPanelFrame;
+    std::unique_ptr<PluginControlPanel> controlPanel;
+    std::unique_ptr<PluginStatusBar> statusBar;
+
+private:
+    void createSidePanel();
+    void createMainMenuItems();
+    /** Seams for what the online services add: the update check created by init and the
+        promotion bar the constructor may show. Neither touches the network or the
+        configuration yet. */
+    void createVersionChecker() {}
+    void showPromotionBarIfDue() {}
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};
+
+} // namespace cmn

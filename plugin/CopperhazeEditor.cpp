@@ -1,0 +1,41 @@
+#include "plugin/CopperhazeEditor.h"
+#include "cmn/spectrum/SpectrumPanel.h"
+#include "cmn/ui/ResourceIds.h"
+#include "plugin/CopperhazeCtrlPanel.h"
+
+CopperhazeEditor::CopperhazeEditor (cmn::PluginProcessor& processor)
+    : cmn::PluginEditor (processor)
+{
+    renderManager->openGLContext.setContinuousRepainting (true);
+    setResizable (true, true);
+    // Never seen: the processor's createEditor sizes the editor before it is shown.
+    setSize (1024, 600);
+}
+
+CopperhazeEditor::~CopperhazeEditor() = default;
+
+int CopperhazeEditor::getLogoImageId()
+{
+    return cmn::ResId::logo;
+}
+
+cmn::PluginPanel* CopperhazeEditor::createMainPanel()
+{
+    auto* panel = new cmn::SpectrumPanel (*this);
+    // The input curve is a thin line over a gradient, the output a thicker line without fill:
+    // the colours are those of the status bar's fader labels.
+    panel->setCurveColour (true, juce::Colour (0xff3e82a6));
+    panel->setFillColour (true, juce::Colour (0xbf3e82a6));
+    panel->setStrokeWidth (true, 1.0f);
+    panel->setFillFlags (true, 10);
+    panel->setCurveColour (false, juce::Colour (0xffffcc02));
+    panel->setFillColour (false, juce::Colour (0xbfffcc02));
+    panel->setStrokeWidth (false, 2.0f);
+    panel->setFillFlags (false, 0);
+    return panel;
+}
+
+cmn::PluginControlPanel* CopperhazeEditor::createControlPanel()
+{
+    return new CopperhazeCtrlPanel (*this);
+}
