@@ -4,5 +4,8 @@ set(COPPERHAZE_CMN_SPECTRUM_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/LevelMeterTimeline.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/MovingAverageBuffer.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/OouraFFT.cpp"
-    "${CMAKE_CURRENT_LIST_DIR}/PathCornerRounding.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/PathCornerRounding.cpp")
+
+# The spectrum display draws in the editor; the sanitizer builds leave it out.
+set(COPPERHAZE_CMN_SPECTRUM_DISPLAY_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/SpectrumPanel.cpp")
