@@ -115,7 +115,10 @@ void LevelFader::updateBars()
     while (bars.size() < wanted)
     {
         auto* bar = new LevelBar (*this);
-        renderManager->addRenderer (bar);
+
+        if (renderManager != nullptr)
+            renderManager->addRenderer (bar);
+
         bar->setOpaque (true);
         bar->setInterceptsMouseClicks (false, false);
         bars.add (bar);
