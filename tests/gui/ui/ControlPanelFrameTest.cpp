@@ -10,6 +10,7 @@
 #include "tests/gui/ui/CtrlPanelTestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace copperhaze::test;
 using Frame = cmn::PluginControlPanelFrame;
@@ -263,11 +264,12 @@ TEST_F (ControlPanelFrameTest, aTouchHeld750msAsksForTheMenuUnlessItMovedMoreTha
     Panel::setTouchInputForTesting ([] { return true; });
     auto& menus = panel().contextMenus;
 
-    // Held still: nothing at first, the request after 750 ms.
+    // Held still: nothing at once, the request 750 ms later.
+    const auto pressedAt = juce::Time::getMillisecondCounterHiRes();
     mouse->press (panelBackground());
-    pumpFor (400);
     EXPECT_EQ (menus, 0);
     EXPECT_TRUE (pumpUntil ([&menus] { return menus == 1; }, 5000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressedAt, 750.0);
     mouse->release (panelBackground());
 
     // Moved 6 pixels: no request.
@@ -287,9 +289,8 @@ TEST_F (ControlPanelFrameTest, aTouchHeld750msAsksForTheMenuUnlessItMovedMoreTha
 
     // Lifted before 750 ms: no request.
     mouse->press (panelBackground());
-    pumpFor (300);
     mouse->release (panelBackground());
-    pumpFor (900);
+    pumpFor (1200);
     EXPECT_EQ (menus, 2);
 
     // A right press on a touch screen waits like any other touch.
@@ -396,4 +397,25 @@ TEST_F (ControlPanelFrameTest, screenshotsExpandedAndCollapsed)
     saveShot (*editor, "editor_collapsed.png");
     saveShot (frame(), "frame_collapsed.png");
     SUCCEED();
+}
+
+TEST (PluginControlPanel, controlBoundsRoundOutwardsAndStayInTheIntRange)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto huge = 1.0e12;
+    const int top = std::numeric_limits<int>::max();
+
+    const struct { juce::Rectangle<double> relative; int w, h; juce::Rectangle<int> expected; } cases[] = {
+        { { 0.0733945, 0.444478, 0.0619266, 0.413043 }, 872, 230, { 64, 102, 54, 96 } },
+        { { 0.0, 0.0, 1.0, 1.0 }, 872, 230, { 0, 0, 872, 230 } },
+        { { 0.25, 0.5, 0.5, 0.25 }, 0, 0, {} },                            // a panel without a face
+        { { 0.1, 0.1, 0.2, 0.2 }, 10, 10, { 1, 1, 2, 2 } },
+        { { 0.11, 0.11, 0.2, 0.2 }, 10, 10, { 1, 1, 3, 3 } },
+        { { nan, nan, 0.5, 0.5 }, 100, 100, { 0, 0, 0, 0 } },              // not finite: nothing to place
+        { { 0.0, 0.0, huge, huge }, 100, 100, { 0, 0, top, top } },        // held in the int range
+        { { -huge, 0.0, 0.5, 0.5 }, 100, 100, { std::numeric_limits<int>::min(), 0, 0, 50 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Panel::getControlBounds (c.relative, c.w, c.h), c.expected) << c.relative.toString() << " in " << c.w << " x " << c.h;
 }

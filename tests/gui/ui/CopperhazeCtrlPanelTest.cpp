@@ -9,6 +9,7 @@
 #include "tests/gui/ui/ControlsTestSupport.h"
 #include "tests/gui/ui/CtrlPanelTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -19,13 +20,14 @@ namespace
 {
     const char* const knobIds[] = { "warmth", "drive", "extra_heat", "level" };
 
-    /** Copperhaze's editor opened by its processor, shown at (40, 40). */
+    /** Copperhaze's editor opened by its processor, shown at (40, 40) unless asked not to. */
     struct OpenedEditor
     {
-        OpenedEditor()
+        explicit OpenedEditor (bool show = true)
         {
             editor = dynamic_cast<CopperhazeEditor*> (processor.createEditorIfNeeded());
-            showOnDesktop (*editor);
+            if (show)
+                showOnDesktop (*editor);
         }
 
         ~OpenedEditor()
@@ -308,9 +310,10 @@ TEST (CopperhazeCtrlPanel, theGlowFollowsTheThreeToneKnobsAndBypassTurnsItOff)
 
 TEST (CopperhazeCtrlPanel, onlyTheToneKnobsRepaintThePanel)
 {
-    // A second panel of the editor in a plain window: the editor's own window is drawn through
-    // OpenGL, which repaints what it likes.
-    OpenedEditor opened;
+    // A second panel of the editor in a plain window, alone on the screen: the editor's own
+    // window is drawn through OpenGL, which repaints what it likes, and a window that overlaps
+    // has the server ask for repaints.
+    OpenedEditor opened (false);
     PlainWindow window (juce::Colour (0xff0e1621), 900, 260);
     ProbeCtrlPanel panel (*opened.editor);
     panel.createControls();
@@ -320,8 +323,14 @@ TEST (CopperhazeCtrlPanel, onlyTheToneKnobsRepaintThePanel)
 
     auto paintsAfter = [&] (const char* id, float value)
     {
-        pumpFor (200);
-        panel.takePainted();
+        // Settled first: the window's own first paints have come and gone.
+        for (int i = 0; i < 20; ++i)
+        {
+            pumpFor (250);
+            if (panel.takePainted().empty())
+                break;
+        }
+
         panel.tubesPainted = 0;
         opened.set (id, value);
         pumpFor (300);
@@ -389,6 +398,29 @@ TEST (CopperhazeCtrlPanel, aKnobDraggedInTheWindowIsOneUndoStep)
     EXPECT_FLOAT_EQ (value(), 70.0f);
     dispatchPendingMessages();
     EXPECT_FLOAT_EQ ((float) drive->getSlider().getValue(), 70.0f);
+}
+
+TEST (CopperhazeCtrlPanel, anEditorClosedMidDragLeavesOneUndoStep)
+{
+    auto opened = std::make_unique<OpenedEditor>();
+    auto& processor = opened->processor;
+    processor.clearUndoHistory();
+
+    PeerMouse mouse (*opened->editor);
+    auto* warmth = opened->knob ("warmth");
+    const auto grab = mouse.at (*warmth, { warmth->getWidth() / 2, 30 });
+    mouse.press (grab);
+    mouse.dragTo (grab.translated (0, -25));
+    ASSERT_FLOAT_EQ (processor.parameters.getRawParameterValue ("warmth")->load(), 60.0f);
+
+    // The host closes the editor while the button is still down.
+    opened->editor = nullptr;
+    delete processor.getActiveEditor();
+    juce::ModifierKeys::currentModifiers = {};
+
+    EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(), juce::StringArray ("Warmth"));
+    EXPECT_TRUE (processor.undo());
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("warmth")->load(), 50.0f);
 }
 
 TEST (CopperhazeCtrlPanel, editorsShareTheKnobStripsUntilTheLastCloses)
