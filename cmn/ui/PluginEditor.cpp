@@ -21,16 +21,16 @@ namespace
     constexpr int maximumEditorExtent = 10000;
 }
 
-PluginEditor::PluginEditor (PluginProcessor& processor)
-    : juce::AudioProcessorEditor (processor),
-      pluginProcessor (&processor),
+PluginEditor::PluginEditor (PluginProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      pluginProcessor (&processorToUse),
       ownConstrainer (getConstrainer())
 {
     renderManager = std::make_unique<juce::Render3DManager> (*this);
     renderManager->openGLContext.setContinuousRepainting (true);
     renderManager->openGLContext.setComponentPaintingEnabled (true);
 
-    processor.createAnalysers (false);
+    processorToUse.createAnalysers (false);
 
     juce::LookAndFeel::setDefaultLookAndFeel (PluginLookAndFeel::getInstance());
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr);
@@ -50,10 +50,10 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
     addChildComponent (*rightPanel);
     rightPanel->addComponentListener (this);
 
-    presetManager = std::make_unique<PluginPresetManager> (processor);
+    presetManager = std::make_unique<PluginPresetManager> (processorToUse);
 
     showPromotionBarIfDue();
-    processor.addActionListener (this);
+    processorToUse.addActionListener (this);
 }
 
 PluginEditor::~PluginEditor()
