@@ -1,21 +1,17 @@
 #pragma once
 
 // Shared by the fuzz targets: a processor with the product's parameter layout but no effect
-// of its own, JUCE set up once, a private home folder, and the message loop run on demand.
+// of its own, JUCE set up once, a private home folder, and the message loop run on demand
+// (tests/common).
 
 #include "cmn/core/PluginProcessor.h"
+#include "tests/common/MessageLoop.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-
-namespace juce
-{
-    // JUCE's own step of its message loop; not in its headers, but it is what the loop calls.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace copperhaze::fuzz
 {
@@ -67,11 +63,7 @@ inline void requireSaneParameters (cmn::PluginProcessor& processor)
     }
 }
 
-inline void runPendingMessages()
-{
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {}
-}
+using test::runPendingMessages;
 
 /** Points HOME at a fresh folder (removed at exit) and starts JUCE's message manager. */
 inline void setUpFuzzEnvironment()

@@ -113,27 +113,6 @@ void setParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrNa
         ADD_FAILURE() << "no parameter " << idOrName;
 }
 
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-bool eventually (const std::function<bool()>& condition, int limitMilliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMilliseconds;
-
-    for (;;)
-    {
-        if (condition())
-            return true;
-
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        pumpMessages (5);
-    }
-}
-
 juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                           int blockSize)
 {

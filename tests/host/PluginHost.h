@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include "tests/common/MessageLoop.h"
+
 #include <functional>
 #include <string>
 
@@ -57,10 +59,7 @@ void setParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrNa
 
 /** Runs the host's message loop for a while, so that what the plug-ins posted to it (their
     asynchronous updates, through the VST3 run loop) is delivered. */
-void pumpMessages (int milliseconds);
-
-/** Pumps messages until the condition holds; false when it still does not after the limit. */
-bool eventually (const std::function<bool()>& condition, int limitMilliseconds = 20000);
+inline void pumpMessages (int milliseconds)     { pumpMessagesFor (milliseconds); }
 
 /** Runs the signal through the plug-in in consecutive blocks of at most blockSize samples and
     returns the output, as long as the input. */

@@ -2,39 +2,26 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
+#include "tests/common/MessageLoop.h"
 
-namespace juce
-{
-    // JUCE's own message pump step (the dispatch loop is not compiled in: no modal loops).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include <functional>
 
 namespace copperhaze::test
 {
     /** Runs every message already waiting, including those they post in turn. */
     inline void dispatchPendingMessages()
     {
-        for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
+        runPendingMessages();
     }
 
-    /** Runs messages until done() holds; false when it did not within the time limit. */
+    /** Runs messages until done() holds, then those still waiting; false when it did not hold
+        within the time limit. */
     inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        if (! pumpMessagesUntil (done, timeoutMs))
+            return false;
 
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-
-        dispatchPendingMessages();
+        runPendingMessages();
         return true;
     }
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "plugin/CopperhazeProcessor.h"
-#include "tests/unit/state/MessageLoop.h"
+#include "tests/common/MessageLoop.h"
 
 using namespace copperhaze::test;
 

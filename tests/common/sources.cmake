@@ -1,0 +1,4 @@
+# The shared test support, by what a test program must link for it.
+# Any JUCE configuration, the test host's own included:
+set(COPPERHAZE_TEST_SUPPORT_SOURCES
+    "${CMAKE_CURRENT_LIST_DIR}/MessageLoop.cpp")
