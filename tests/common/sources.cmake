@@ -2,3 +2,7 @@
 # Any JUCE configuration, the test host's own included:
 set(COPPERHAZE_TEST_SUPPORT_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/MessageLoop.cpp")
+
+# The frame's processor code as well:
+set(COPPERHAZE_TEST_PROCESSOR_SUPPORT_SOURCES
+    "${CMAKE_CURRENT_LIST_DIR}/MinimalFrameProcessor.cpp")

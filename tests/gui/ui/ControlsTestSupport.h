@@ -5,7 +5,7 @@
 // with chosen times (so clicks pair into double-clicks or not), a host-side gesture recorder,
 // bytes that end right before unreadable memory, and a small PNG strip builder.
 
-#include "cmn/core/PluginProcessor.h"
+#include "tests/common/MinimalFrameProcessor.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,21 +23,14 @@ namespace copperhaze::test
 
 /** The frame's processor with the effect's four parameters (0 to 100 in steps of 1) and three
     more: "mode" (three values), "skewed" (0 to 100, skew 0.5) and "smooth" (0 to 1, no step). */
-class KnobTestProcessor : public cmn::PluginProcessor
+class KnobTestProcessor : public MinimalFrameProcessor
 {
 public:
-    KnobTestProcessor() : cmn::PluginProcessor (&addTestParameters) {}
-    ~KnobTestProcessor() override { prepareForDestruction(); }
+    KnobTestProcessor() : MinimalFrameProcessor (&addTestParameters) {}
 
     static void addTestParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
     {
-        const std::pair<const char*, float> effect[] = {
-            { "warmth", 50.0f }, { "drive", 50.0f }, { "extra_heat", 0.0f }, { "level", 50.0f } };
-
-        for (const auto& [id, defaultValue] : effect)
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id,
-                                                                     juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
-                                                                     defaultValue));
+        addPlainEffectParameters (layout);
 
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mode", 1 }, "Mode",
                                                                  juce::NormalisableRange<float> (0.0f, 2.0f, 1.0f), 0.0f));
@@ -46,15 +39,6 @@ public:
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "smooth", 1 }, "Smooth",
                                                                  juce::NormalisableRange<float> (0.0f, 1.0f), 0.25f));
     }
-
-    juce::AudioProcessorEditor* createEditor() override                 { return nullptr; }
-    bool hasEditor() const override                                     { return false; }
-    void prepareProcessing (double, int) override                       {}
-    void releaseProcessing() override                                   {}
-    void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    int getIconResourceId() override                                    { return 9; }
-    juce::String getPresetFileExtension() override                      { return ".cz_preset"; }
-    void initPresetFolder (const juce::File&) override                  {}
 
     juce::RangedAudioParameter& parameter (const juce::String& id)      { return *parameters.getParameter (id); }
 

@@ -3,9 +3,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "cmn/core/PluginProcessor.h"
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/PluginLookAndFeel.h"
+#include "tests/common/MinimalFrameProcessor.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 
 #include <thread>
@@ -45,18 +45,13 @@ namespace
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0e1621)); }
     };
 
-    class TestProcessor : public cmn::PluginProcessor
+    class TestProcessor : public copperhaze::test::MinimalFrameProcessor
     {
     public:
         ~TestProcessor() override { prepareForDestruction(); }
 
-        void prepareProcessing (double, int) override {}
-        void releaseProcessing() override {}
-        void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        int getIconResourceId() override { return 9; }
-        juce::String getPresetFileExtension() override { return ".cz_preset"; }
-        void initPresetFolder (const juce::File&) override {}
         juce::AudioProcessorEditor* createEditor() override { return new TestEditor (*this, editorBounds); }
+        bool hasEditor() const override { return true; }
 
         juce::Rectangle<int> editorBounds { 60, 60, 800, 600 };
 
