@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/CopperhazeProcessor.h"
+#include "tests/common/FrameGainLaw.h"
 
 namespace copperhaze::test
 {
@@ -76,17 +77,6 @@ inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, floa
             buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
 
     return buffer;
-}
-
-/** Linear gain of a gain position, straight from the level scale: 20 ln p + 6 dB, silence at or
-    below -100 dB. */
-inline double gainOfPosition (double position)
-{
-    if (! (position > 0.0))
-        return 0.0;
-
-    const double db = 20.0 * std::log (position) + 6.0;
-    return db <= -100.0 ? 0.0 : std::pow (10.0, db / 20.0);
 }
 
 } // namespace copperhaze::test
