@@ -1,7 +1,8 @@
 # The shared test support, by what a test program must link for it.
 # Any JUCE configuration, the test host's own included:
 set(COPPERHAZE_TEST_SUPPORT_SOURCES
-    "${CMAKE_CURRENT_LIST_DIR}/MessageLoop.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/MessageLoop.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/NoiseMaker.cpp")
 
 # The frame's processor code as well:
 set(COPPERHAZE_TEST_PROCESSOR_SUPPORT_SOURCES

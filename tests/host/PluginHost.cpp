@@ -141,16 +141,4 @@ juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, con
     return output;
 }
 
-juce::AudioBuffer<float> makeNoise (int numSamples, float amplitude, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (2, numSamples);
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-
-    return buffer;
-}
-
 } // namespace copperhaze::test

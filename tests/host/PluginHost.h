@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/MessageLoop.h"
+#include "tests/common/NoiseMaker.h"
 
 #include <functional>
 #include <string>
@@ -65,8 +66,5 @@ inline void pumpMessages (int milliseconds)     { pumpMessagesFor (milliseconds)
     returns the output, as long as the input. */
 juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                           int blockSize);
-
-/** Reproducible stereo test signal: uniform noise in [-amplitude, amplitude], different per channel. */
-juce::AudioBuffer<float> makeNoise (int numSamples, float amplitude, int seed);
 
 } // namespace copperhaze::test

@@ -2,6 +2,7 @@
 
 #include "plugin/CopperhazeProcessor.h"
 #include "tests/common/FrameGainLaw.h"
+#include "tests/common/NoiseMaker.h"
 
 namespace copperhaze::test
 {
@@ -65,18 +66,5 @@ public:
         return output;
     }
 };
-
-/** Reproducible test noise in [-amplitude, amplitude]. */
-inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, float amplitude, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-
-    return buffer;
-}
 
 } // namespace copperhaze::test
