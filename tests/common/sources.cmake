@@ -7,3 +7,7 @@ set(COPPERHAZE_TEST_SUPPORT_SOURCES
 # The frame's processor code as well:
 set(COPPERHAZE_TEST_PROCESSOR_SUPPORT_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/MinimalFrameProcessor.cpp")
+
+# The user interface as well:
+set(COPPERHAZE_TEST_UI_SUPPORT_SOURCES
+    "${CMAKE_CURRENT_LIST_DIR}/RecordingCallback.cpp")

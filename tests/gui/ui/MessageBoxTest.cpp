@@ -6,6 +6,7 @@
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "tests/common/MinimalFrameProcessor.h"
+#include "tests/common/RecordingCallback.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 
 #include <thread>
@@ -13,25 +14,13 @@
 using copperhaze::test::dispatchPendingMessages;
 using copperhaze::test::PlainWindow;
 using copperhaze::test::pumpUntil;
+using copperhaze::test::RecordingCallback;
 using Dialog = cmn::FullClientDialog;
 using Box = cmn::FullClientDialog::MessageBox;
 using Icon = juce::MessageBoxIconType;
 
 namespace
 {
-    struct RecordingCallback : juce::ModalComponentManager::Callback
-    {
-        RecordingCallback (std::vector<int>& resultsOut, bool& deletedOut) : results (resultsOut), deleted (deletedOut)
-        {
-            deleted = false;
-        }
-        ~RecordingCallback() override { deleted = true; }
-        void modalStateFinished (int result) override { results.push_back (result); }
-
-        std::vector<int>& results;
-        bool& deleted;
-    };
-
     class TestEditor : public juce::AudioProcessorEditor
     {
     public:
