@@ -10,4 +10,5 @@ set(COPPERHAZE_TEST_PROCESSOR_SUPPORT_SOURCES
 
 # The user interface as well:
 set(COPPERHAZE_TEST_UI_SUPPORT_SOURCES
-    "${CMAKE_CURRENT_LIST_DIR}/RecordingCallback.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/RecordingCallback.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/TestWindow.cpp")

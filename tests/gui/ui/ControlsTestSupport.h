@@ -107,20 +107,13 @@ private:
 
 /** A top-level window for controls that sends mouse events through its peer with times the
     test chooses: presses more than the double-click time apart stay single clicks. */
-class ControlWindow : public juce::Component
+class ControlWindow : public TestWindow
 {
 public:
     explicit ControlWindow (int w = 480, int h = 260, juce::Colour fill = juce::Colour (0xff17212b))
-        : colour (fill)
+        : TestWindow (fill, w, h)
     {
-        setOpaque (true);
-        setBounds (40, 40, w, h);
-        addToDesktop (0);
-        setVisible (true);
-        pumpUntil ([this] { return isShowing() && getPeer() != nullptr; });
     }
-
-    void paint (juce::Graphics& g) override { g.fillAll (colour); }
 
     /** Position of a point of a child component in this window. */
     juce::Point<int> at (juce::Component& c, juce::Point<int> local) { return getLocalPoint (&c, local); }
@@ -131,12 +124,12 @@ public:
         // Mouse events take the keyboard's keys from JUCE's current modifiers, not the peer event.
         const auto keys = juce::ModifierKeys::currentModifiers;
         juce::ModifierKeys::currentModifiers = extra.withoutMouseButtons();
-        send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier), 1000);
+        sendMouse (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier), 1000);
         juce::ModifierKeys::currentModifiers = keys;
     }
 
-    void dragTo (juce::Point<int> p)                                  { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20); }
-    void release (juce::Point<int> p)                                 { send (p, {}, 20); }
+    void dragTo (juce::Point<int> p)                                  { sendMouse (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20); }
+    void release (juce::Point<int> p)                                 { sendMouse (p, {}, 20); }
     void click (juce::Point<int> p, juce::ModifierKeys extra = {})    { press (p, extra); release (p); }
 
     /** Two presses 60 ms apart at the same place. */
@@ -148,7 +141,7 @@ public:
         if (betweenClicks)
             betweenClicks();
 
-        send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20);
+        sendMouse (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20);
         release (p);
     }
 
@@ -156,7 +149,7 @@ public:
     void move (juce::Point<int> p)
     {
         juce::Desktop::setMousePosition (localPointToGlobal (p));
-        send (p, {}, 20);
+        sendMouse (p, {}, 20);
         pumpUntil ([this, p] { return getLocalPoint (nullptr, juce::Desktop::getMousePosition()) == p; }, 2000);
     }
 
@@ -165,26 +158,6 @@ public:
         for (auto c : text)
             key (juce::KeyPress (c, {}, c));
     }
-
-    void key (const juce::KeyPress& k)
-    {
-        if (auto* peer = getPeer())
-            peer->handleKeyPress (k);
-    }
-
-    juce::Colour colour;
-
-private:
-    void send (juce::Point<int> p, juce::ModifierKeys mods, int millisecondsLater)
-    {
-        eventTime += millisecondsLater;
-        if (auto* peer = getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, eventTime);
-    }
-
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
 /** A copy of some bytes placed so that the byte after the last one is unreadable: a read past
