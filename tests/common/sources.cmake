@@ -2,7 +2,8 @@
 # Any JUCE configuration, the test host's own included:
 set(COPPERHAZE_TEST_SUPPORT_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/MessageLoop.cpp"
-    "${CMAKE_CURRENT_LIST_DIR}/NoiseMaker.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/NoiseMaker.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/StateChunkBytes.cpp")
 
 # The frame's processor code as well:
 set(COPPERHAZE_TEST_PROCESSOR_SUPPORT_SOURCES

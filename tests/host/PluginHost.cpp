@@ -113,6 +113,18 @@ void setParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrNa
         ADD_FAILURE() << "no parameter " << idOrName;
 }
 
+juce::MemoryBlock getHostState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock bytes;
+    plugin.getStateInformation (bytes);
+    return bytes;
+}
+
+void setHostState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+}
+
 juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                           int blockSize)
 {

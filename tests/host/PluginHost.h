@@ -58,6 +58,12 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     the current test when there is no such parameter. */
 void setParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrName, float normalisedValue);
 
+/** The plug-in's state as a host stores it. */
+juce::MemoryBlock getHostState (juce::AudioPluginInstance& plugin);
+
+/** Hands a stored state back to the plug-in as a host does. */
+void setHostState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state);
+
 /** Runs the host's message loop for a while, so that what the plug-ins posted to it (their
     asynchronous updates, through the VST3 run loop) is delivered. */
 inline void pumpMessages (int milliseconds)     { pumpMessagesFor (milliseconds); }
