@@ -433,6 +433,37 @@ TEST (SpectrumDisplay, ThePanelLeavesTheFrequencyStripOutWithoutTheSpectrum)
     }
 }
 
+TEST (SpectrumDisplay, LevelTimelinesShowTheAnalysersLevelsWithoutTheSpectrum)
+{
+    ProcessorWithAnalysers processor (Analyser::inputAnalyserFlag | Analyser::outputAnalyserFlag | Analyser::levelRmsFlag);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    // The output's timeline hidden, so that the input's is measured alone.
+    EditorWindow window (processor, [] (cmn::SpectrumComp& s)
+    {
+        s.outputTimelineStyle.strokeColour = s.outputTimelineStyle.fillColour = juce::Colour (0x00ffcc02);
+    });
+    ASSERT_TRUE (window.isOpen());
+    ASSERT_TRUE (window.waitForFrames());
+    EXPECT_FALSE (window.spectrum->isShowingInputSpectrum());
+
+    // A 0.5 sine's RMS level, -9.03 dB, where the curves draw it.
+    SineFeeder feeder (processor, 1000.0, false);
+    const auto plot = window.plotArea();
+    const double level = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
+    const double expectedY = plot.getY() + (12.0 - level) / 108.0 * plot.getHeight();
+
+    const auto frame = window.waitForFrame ([&] (const juce::Image& f)
+    {
+        const auto top = topmost (f, plot, isBlue);
+        return top.y >= 0 && std::abs (top.y - expectedY) <= 3.0;
+    });
+
+    EXPECT_NEAR (topmost (frame, plot, isBlue).y, expectedY, 3.0);
+    EXPECT_EQ (countPixels (frame, plot, isYellow), 0);
+    saveScreenshot (window.readComposite(), "spectrum_editor_input_level_timeline");
+}
+
 TEST (SpectrumDisplay, LevelLinesLieAtTheCurveHeightOfTheirLevel)
 {
     // The brightest row near a level, over a stretch of columns (frequency lines brighten
