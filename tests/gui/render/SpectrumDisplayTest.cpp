@@ -5,6 +5,8 @@
 
 #include "cmn/spectrum/SpectrumGrid.h"
 #include "cmn/spectrum/SpectrumPanel.h"
+#include "cmn/ui/PluginControlPanel.h"
+#include "cmn/ui/PluginControlPanelFrame.h"
 #include "cmn/ui/PluginEditor.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "plugin/CopperhazeProcessor.h"
@@ -279,12 +281,17 @@ TEST (SpectrumDisplay, SineThroughTheProcessorPeaksAtItsFrequencyEvenWhenThePrep
     expectOutputPeakAt (window, frame, 1000.0);
     saveScreenshot (frame, "spectrum_gl_layer_1kHz");
 
-    // Composited: the curve shows through the component layer, under the grid and the labels
-    // (below the legend, which is yellow too), since nothing is painted beneath the display.
+    // Composited: the curve shows through the component layer, under the grid and the labels,
+    // since nothing is painted beneath the display. Searched below the legend (yellow too) and
+    // below the control panel, which lies over the display's top.
     const auto shown = window.readComposite();
     saveScreenshot (shown, "spectrum_editor_1kHz");
-    const auto belowLegend = window.plotArea().withTrimmedTop (60);
-    EXPECT_NEAR (topmost (shown, belowLegend, isYellow).x, window.expectedX (1000.0), 4);
+    auto uncovered = window.plotArea().withTrimmedTop (60);
+
+    if (auto* controls = dynamic_cast<cmn::PluginEditor&> (*window.editor).getControlPanelFrame())
+        uncovered = uncovered.withTop (juce::jmax (uncovered.getY(), controls->getBottom() + 2));
+
+    EXPECT_NEAR (topmost (shown, uncovered, isYellow).x, window.expectedX (1000.0), 4);
 
     // The input curve (here beneath the louder output's) peaks there too.
     window.panel->setCurveColour (false, juce::Colour (0x00ffcc02));
