@@ -296,7 +296,11 @@ TEST (SpectrumDisplay, SineThroughTheProcessorPeaksAtItsFrequencyEvenWhenThePrep
     // The input curve (here beneath the louder output's) peaks there too.
     window.panel->setCurveColour (false, juce::Colour (0x00ffcc02));
     window.panel->setFillColour (false, juce::Colour (0x00ffcc02));
-    frame = window.readFrame();
+    frame = window.waitForFrame ([&] (const juce::Image& f)
+    {
+        const auto peak = topmost (f, window.plotArea(), isBlue);
+        return peak.y >= 0 && peak.y < window.plotArea().getCentreY();
+    });
     saveScreenshot (window.readComposite(), "spectrum_editor_1kHz_input_only");
     const auto inputPeak = topmost (frame, window.plotArea(), isBlue);
     EXPECT_NEAR (inputPeak.x, window.expectedX (1000.0), 4);
@@ -586,11 +590,12 @@ TEST (SpectrumDisplay, TransparentCurvesDrawNothing)
     SineFeeder feeder (processor, 1000.0, false);
     ASSERT_TRUE (outputPeakShows (window, window.waitForFrame ([&] (const juce::Image& f) { return outputPeakShows (window, f); })));
 
-    // The output's colours both transparent: only the input curve remains.
+    // The output's colours both transparent: only the input curve remains (each analyser runs
+    // on its own thread, so the input's curve may rise a little later than the output's).
     window.panel->setCurveColour (false, juce::Colour (0x00ffcc02));
     window.panel->setFillColour (false, juce::Colour (0x00ffcc02));
-    auto frame = window.readFrame();
     const auto plot = window.plotArea();
+    auto frame = window.waitForFrame ([&] (const juce::Image& f) { return countPixels (f, plot, isBlue) > 100; });
     EXPECT_EQ (countPixels (frame, plot, isYellow), 0);
     EXPECT_GT (countPixels (frame, plot, isBlue), 100);
 
