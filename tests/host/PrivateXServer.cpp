@@ -2,11 +2,15 @@
 
 #ifndef _WIN32
 
+#include <X11/Xlib.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +39,14 @@ bool PrivateXServer::start (int width, int height, std::string& error)
     if (serverPid == 0)
     {
         close (pipeEnds[0]);
+        // The server ends with the test process, even one that crashes, and holds none of its
+        // output: a test runner waits for every holder of the output to finish.
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+        const int nothing = open ("/dev/null", O_RDWR);
+        dup2 (nothing, STDIN_FILENO);
+        dup2 (nothing, STDOUT_FILENO);
+        dup2 (nothing, STDERR_FILENO);
+
         // -displayfd lets the server take the first free number and tell it, which avoids the
         // race of picking one from the lock files while other servers start.
         execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
@@ -76,11 +88,25 @@ bool PrivateXServer::start (int width, int height, std::string& error)
 
     displayName = ":" + number;
     setenv ("DISPLAY", displayName.c_str(), 1);
+
+    // A window manager would have created these atoms long before; JUCE only looks them up.
+    // The connection stays open for the server's life.
+    atomKeeper = XOpenDisplay (displayName.c_str());
+
+    if (atomKeeper != nullptr)
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE" })
+            XInternAtom (static_cast<::Display*> (atomKeeper), name, False);
+
     return true;
 }
 
 void PrivateXServer::stop()
 {
+    if (atomKeeper != nullptr)
+        XCloseDisplay (static_cast<::Display*> (atomKeeper));
+
+    atomKeeper = nullptr;
+
     if (serverPid <= 0)
         return;
 

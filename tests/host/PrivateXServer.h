@@ -27,6 +27,7 @@ public:
 
 private:
     pid_t serverPid = -1;
+    void* atomKeeper = nullptr;     // a display connection
     std::string displayName;
 };
 
