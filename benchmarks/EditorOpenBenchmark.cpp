@@ -4,9 +4,9 @@
 //   plug-in draws on the screen (read back from the X server), the first opening in the process
 //   and the later ones (open_ms); window_ms is the part until the host has the editor in its
 //   shown window;
-// - EditorIdleCpu: the process's CPU time (getrusage) over 10 s with the editor open and idle,
-//   as a share of one core (cpu_percent), beside the same without the editor (audio_only_percent),
-//   and the threads that took most of it.
+// - AudioOnlyIdleCpu and EditorIdleCpu: the process's CPU time (getrusage) over 10 s as a share
+//   of one core (cpu_percent), before any editor opened and with the editor open and idle, and
+//   the threads that took most of it.
 // Targets: opening within 300 ms, idle within 5 % of one core.
 #include <benchmark/benchmark.h>
 
@@ -239,12 +239,17 @@ namespace
         state.counters["window_ms"] = windowTotal / (double) state.iterations();
     }
 
+    // Before any editor opened: what the audio thread and the host cost without an editor.
+    void AudioOnlyIdleCpu (benchmark::State& state)
+    {
+        for (auto _ : state)
+            state.counters["cpu_percent"] = measureIdle (10.0, true);
+    }
+
     void EditorIdleCpu (benchmark::State& state)
     {
         for (auto _ : state)
         {
-            state.counters["audio_only_percent"] = measureIdle (5.0, true);
-
             ScreenReader screen;
             std::unique_ptr<HostWindow> window;
             openToFirstFrame (window, screen);
@@ -255,7 +260,9 @@ namespace
     }
 }
 
-// The first opening in the process comes first: it also loads the GL driver and the fonts.
+// Registered in the order they run. The first opening in the process comes before the others:
+// it also loads the GL driver and the fonts.
+BENCHMARK (AudioOnlyIdleCpu)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
 BENCHMARK (EditorFirstOpen)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpen)->Iterations (10)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorIdleCpu)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
