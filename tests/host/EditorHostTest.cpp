@@ -66,8 +66,6 @@ namespace
 
         // The panel artwork (2179 x 576) at the Copperhaze panel's scale 0.4.
         const juce::Point<int> panelSize { juce::roundToInt (2179 * 0.4), juce::roundToInt (576 * 0.4) };
-        // The placeholder the panel replaces.
-        const juce::Point<int> placeholderPanelSize { 400, 200 };
 
         const juce::Point<int> minimumEditorSize { panelSize.x + 120, panelSize.y + 200 };
 
@@ -279,11 +277,23 @@ namespace
             EXPECT_NE (window.getEditor(), nullptr);
             EXPECT_TRUE (eventually ([&] { return findPluginWindow (window).id != 0; }, 10000))
                 << "no plug-in window of the editor's size on the screen";
-            pumpMessages (300);
+            EXPECT_TRUE (eventually ([&] { return showsToolbar (window); }, 10000)) << "the editor draws nothing";
+            pumpMessages (200);
             return window;
         }
 
         EditorWindow& openEditor()  { return openEditor (*plugin); }
+
+        /** The editor's first frame is on the screen: the toolbar strip along its top. */
+        bool showsToolbar (EditorWindow& window) const
+        {
+            if (findPluginWindow (window).id == 0)
+                return false;
+
+            const auto width = editorSize (window).x;
+            const auto strip = input.grabScreen (editorScreenBounds (window).withHeight (layout::barHeight));
+            return countPixelsNear (strip, strip.getBounds(), juce::Colour (0xff17212b)) > width * 10;
+        }
 
         void closeEditors()
         {
@@ -387,24 +397,6 @@ namespace
             return side != nullptr && side->getIntAttribute ("ctrl.min") == 1;
         }
 
-        /** The parts other work brings in are still placeholders in the build under test: the
-            cases that need them say so and run once they are there. */
-        bool controlPanelIsPlaceholder (EditorWindow& window)
-        {
-            // The control panel's size shows in the editor's smallest size.
-            const auto before = editorSize (window);
-            dragResizer (window, -before);
-            const auto smallest = editorSize (window);
-            dragResizer (window, before - smallest);
-            return smallest == layout::placeholderPanelSize + juce::Point<int> (120, 200);
-        }
-
-        bool frameDrawsNoTitleBar (EditorWindow& window) const
-        {
-            const auto image = grabEditor (window);
-            return countPixelsNear (image, layout::mainPanel (editorSize (window)), layout::titleBarColour) < 200;
-        }
-
         void dumpWindows (EditorWindow& window) const
         {
             std::cout << "editor " << editorSize (window).toString() << "\n";
@@ -418,13 +410,6 @@ namespace
         std::vector<std::unique_ptr<EditorWindow>> windows;
     };
 
-   #define SKIP_WITH_PLACEHOLDER_PANEL(window) \
-        if (controlPanelIsPlaceholder (window)) \
-            GTEST_SKIP() << "the control panel is still the 400 x 200 placeholder without knobs: runs once the Copperhaze panel is in";
-
-   #define SKIP_WITH_PLACEHOLDER_FRAME(window) \
-        if (frameDrawsNoTitleBar (window)) \
-            GTEST_SKIP() << "the control-panel frame draws no title bar (placeholder frame): runs once the frame is in";
 }
 
 //==============================================================================
@@ -446,10 +431,7 @@ TEST_P (EditorHostTest, FirstOpeningShowsA1024By800EditorInTheHostsWindow)
     EXPECT_EQ (side->getIntAttribute ("wnd.y"), -1);
 
     // What the user sees: the editor draws itself (the toolbar strip at the top).
-    EXPECT_TRUE (eventually ([&]
-    {
-        return countPixelsNear (grabEditor (window), { 0, 0, 1024, layout::barHeight }, juce::Colour (0xff17212b)) > 1024 * 10;
-    }, 5000)) << "no toolbar strip on the screen";
+    EXPECT_TRUE (showsToolbar (window)) << "no toolbar strip on the screen";
     saveShot (window, "first-open");
 }
 
@@ -461,10 +443,8 @@ TEST_P (EditorHostTest, ResizingBelowTheLimitsIsHeldToThem)
     dragResizer (window, { -900, -700 });
     const auto smallest = editorSize (window);
 
-    // The limits follow the control panel's size; the placeholder panel gives smaller ones.
-    const auto panel = smallest == layout::placeholderPanelSize + juce::Point<int> (120, 200) ? layout::placeholderPanelSize
-                                                                                             : layout::panelSize;
-    EXPECT_EQ (smallest, panel + juce::Point<int> (120, 200));
+    // The limits follow the control panel's size.
+    EXPECT_EQ (smallest, layout::minimumEditorSize);
     EXPECT_EQ (findPluginWindow (window).screenBounds.getWidth(), smallest.x);
 
     // The host resizes its window below the limits. VST3 asks the plug-in first
@@ -497,7 +477,6 @@ TEST_P (EditorHostTest, SizeAndPanelPositionSurviveReopeningAndANewInstance)
     {
         auto& window = *windows.back();
 
-        if (! frameDrawsNoTitleBar (window))
         {
             // The user drags the frame by its title bar, down and to the left.
             const auto start = layout::titleBarPoint (frameAfterMove);
@@ -519,9 +498,6 @@ TEST_P (EditorHostTest, SizeAndPanelPositionSurviveReopeningAndANewInstance)
         EXPECT_EQ (editorSize (window), juce::Point<int> (1200, 900));
         EXPECT_EQ (findPluginWindow (window).screenBounds.getWidth(), 1200);
 
-        if (frameDrawsNoTitleBar (window))
-            return;
-
         // The frame is where the user left it: its title bar is there, and a double click on
         // it collapses the frame.
         const auto image = grabEditor (window);
@@ -529,7 +505,11 @@ TEST_P (EditorHostTest, SizeAndPanelPositionSurviveReopeningAndANewInstance)
         EXPECT_GT (countPixelsNear (image, titleBar, layout::titleBarColour), titleBar.getWidth() * 8);
         input.doubleClick (toScreen (window, layout::titleBarPoint (frameAfterMove)));
         EXPECT_TRUE (eventually ([&] { return storedCollapsed (instance); }, 3000));
-        input.doubleClick (toScreen (window, layout::titleBarPoint (frameAfterMove)));
+
+        // The collapsed tile keeps the frame's top-right corner; a double click on it expands.
+        const juce::Point<int> tile (frameAfterMove.getRight() - layout::shadow - 20,
+                                     frameAfterMove.getY() + layout::titleBarHeight + 30);
+        input.doubleClick (toScreen (window, tile));
         EXPECT_TRUE (eventually ([&] { return ! storedCollapsed (instance); }, 3000));
     };
 
@@ -551,7 +531,6 @@ TEST_P (EditorHostTest, SizeAndPanelPositionSurviveReopeningAndANewInstance)
 TEST_P (EditorHostTest, DraggingAKnobMovesItsParameterAsOneHostGesture)
 {
     auto& window = openEditor();
-    SKIP_WITH_PLACEHOLDER_PANEL (window)
 
     auto* drive = findParameter (*plugin, "Drive");
     ASSERT_NE (drive, nullptr);
@@ -572,7 +551,6 @@ TEST_P (EditorHostTest, DraggingAKnobMovesItsParameterAsOneHostGesture)
 TEST_P (EditorHostTest, HostBypassLocksTheKnobs)
 {
     auto& window = openEditor();
-    SKIP_WITH_PLACEHOLDER_PANEL (window)
 
     auto* drive = findParameter (*plugin, "Drive");
     ASSERT_NE (drive, nullptr);
@@ -595,29 +573,38 @@ TEST_P (EditorHostTest, HostBypassLocksTheKnobs)
 TEST_P (EditorHostTest, DoubleClickOnTheFramesTitleBarCollapsesAndExpands)
 {
     auto& window = openEditor();
-    SKIP_WITH_PLACEHOLDER_FRAME (window)
 
     const auto frame = layout::frame (editorSize (window), { 0.5f, 0.0f });
+    const auto knobArea = juce::Rectangle<int> (0, 0, 30, 30).withCentre (layout::driveKnobCentre (frame));
+    const auto expanded = grabEditor (window).getClippedImage (knobArea).createCopy();
     ASSERT_FALSE (storedCollapsed (*plugin));
 
     input.doubleClick (toScreen (window, layout::titleBarPoint (frame)));
     EXPECT_TRUE (eventually ([&] { return storedCollapsed (*plugin); }, 3000));
+    pumpMessages (300);
     saveShot (window, "collapsed");
 
-    // Collapsed, the frame keeps its top and right edge, and no panel shows where it was.
-    const auto image = grabEditor (window);
-    const auto knobArea = juce::Rectangle<int> (0, 0, 30, 30).withCentre (layout::driveKnobCentre (frame));
-    EXPECT_EQ (countPixelsNear (image, knobArea, layout::titleBarColour), 0);
+    // Collapsed, the frame keeps its top and right edge: the knobs on its left are gone from
+    // the screen.
+    const auto collapsed = grabEditor (window).getClippedImage (knobArea).createCopy();
+    int changed = 0;
 
-    const auto collapsedTitleBar = juce::Point<int> (frame.getRight() - layout::shadow - 60, frame.getY() + layout::titleBarHeight / 2);
-    input.doubleClick (toScreen (window, collapsedTitleBar - juce::Point<int> (40, 0)));
+    for (int y = 0; y < knobArea.getHeight(); ++y)
+        for (int x = 0; x < knobArea.getWidth(); ++x)
+            if (expanded.getPixelAt (x, y) != collapsed.getPixelAt (x, y))
+                ++changed;
+
+    EXPECT_GT (changed, knobArea.getWidth() * knobArea.getHeight() / 2) << "the panel still shows where it was";
+
+    // A double click on the collapsed tile (its body, right under the title bar) expands it.
+    const juce::Point<int> tile (frame.getRight() - layout::shadow - 20, frame.getY() + layout::titleBarHeight + 30);
+    input.doubleClick (toScreen (window, tile));
     EXPECT_TRUE (eventually ([&] { return ! storedCollapsed (*plugin); }, 3000));
 }
 
 TEST_P (EditorHostTest, CtrlUpCollapsesAndCtrlDownExpandsInTheEmbeddedWindow)
 {
     auto& window = openEditor();
-    SKIP_WITH_PLACEHOLDER_FRAME (window)
 
     // The user clicks into the editor (on the spectrum, away from the frame), then types.
     input.click (toScreen (window, { editorSize (window).x - 40, editorSize (window).y - 60 }));

@@ -89,15 +89,17 @@ void XTestInput::doubleClick (juce::Point<int> position)
 {
     moveTo (position);
 
+    // Both clicks reach the server at once, so that the time between them that the server
+    // stamps on the events stays far inside any double-click interval, however late the
+    // receiving message loops read them.
     for (int i = 0; i < 2; ++i)
     {
         XTestFakeButtonEvent (connection->display, 1, True, CurrentTime);
         XTestFakeButtonEvent (connection->display, 1, False, CurrentTime);
-        sync();
-        pause (40);
     }
 
-    pause (100);
+    sync();
+    pause (150);
 }
 
 void XTestInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)
