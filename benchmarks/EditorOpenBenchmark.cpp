@@ -46,6 +46,7 @@ namespace
     private:
         void run()
         {
+            juce::Thread::setCurrentThreadName ("Host audio");
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / sampleRate));
