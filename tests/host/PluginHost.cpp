@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace copperhaze::test
 {
 
@@ -151,6 +153,76 @@ juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, con
     }
 
     return output;
+}
+
+std::unique_ptr<juce::XmlElement> getProcessorState (juce::AudioPluginInstance& plugin, PluginFormat format)
+{
+    juce::MemoryBlock hostBytes, blob;
+    plugin.getStateInformation (hostBytes);
+
+    if (format == PluginFormat::vst3)
+    {
+        // JUCE's VST3 hosting keeps the component's state base64-encoded in an XML tree.
+        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostBytes.getData(), (int) hostBytes.getSize());
+        auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+
+        if (component == nullptr || ! blob.fromBase64Encoding (component->getAllSubText()))
+            return {};
+    }
+    else
+    {
+        blob = hostBytes;
+    }
+
+    // Both wrappers put the processor's chunk ("VC2!", length, text) behind a bank header.
+    const char magic[] = { 'V', 'C', '2', '!' };
+    const auto* data = static_cast<const char*> (blob.getData());
+    const auto* end = data + blob.getSize();
+    const auto* found = std::search (data, end, magic, magic + 4);
+
+    if (found == end)
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (found, (int) (end - found));
+}
+
+EditorWindow::EditorWindow (juce::AudioPluginInstance& plugin, juce::Point<int> contentScreenPosition)
+    : juce::DocumentWindow (plugin.getName(), juce::Colours::darkgrey, juce::DocumentWindow::closeButton)
+{
+    setUsingNativeTitleBar (false);
+
+    if (auto* editor = plugin.createEditorIfNeeded())
+    {
+        setContentOwned (editor, true);
+        setResizable (editor->isResizable(), false);
+    }
+
+    // Without a window manager the window stays where it is put; the content starts below the
+    // title bar.
+    setTopLeftPosition (contentScreenPosition.x, contentScreenPosition.y - getTitleBarHeight());
+    setVisible (true);
+}
+
+EditorWindow::~EditorWindow()
+{
+    clearContentComponent();
+}
+
+juce::AudioProcessorEditor* EditorWindow::getEditor() const
+{
+    return dynamic_cast<juce::AudioProcessorEditor*> (getContentComponent());
+}
+
+juce::Point<int> EditorWindow::toScreen (juce::Point<int> editorPosition) const
+{
+    auto* editor = getEditor();
+    return editor != nullptr ? editor->localPointToGlobal (editorPosition) : editorPosition;
+}
+
+unsigned long EditorWindow::getNativeWindow() const
+{
+    auto* peer = getPeer();
+    return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
 }
 
 } // namespace copperhaze::test

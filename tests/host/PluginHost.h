@@ -73,4 +73,34 @@ inline void pumpMessages (int milliseconds)     { pumpMessagesFor (milliseconds)
 juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                           int blockSize);
 
+/** The processor's own state tree (the element "state" of the chunk inside what the host
+    stores), read from the plug-in's getStateInformation as the host receives it; null when the
+    host's bytes hold no readable chunk. */
+std::unique_ptr<juce::XmlElement> getProcessorState (juce::AudioPluginInstance& plugin, PluginFormat format);
+
+/** A top-level window holding a plug-in's editor, as a DAW opens it: the host asks the
+    instance for its editor (createEditorIfNeeded), puts it into a window of its own and shows
+    it; the window follows the size the editor asks for. Deleting the window closes the editor
+    (the host-side editor is deleted, which tells the plug-in to delete its own). */
+class EditorWindow : public juce::DocumentWindow
+{
+public:
+    /** Opens the plug-in's editor in a window whose content starts at the given screen
+        position; getEditor is null when the plug-in gave no editor. */
+    EditorWindow (juce::AudioPluginInstance& plugin, juce::Point<int> contentScreenPosition = { 40, 60 });
+    ~EditorWindow() override;
+
+    juce::AudioProcessorEditor* getEditor() const;
+
+    /** The editor's point (in editor pixels) on the screen. */
+    juce::Point<int> toScreen (juce::Point<int> editorPosition) const;
+
+    /** The X window of this window (its peer), where the plug-in's window is embedded. */
+    unsigned long getNativeWindow() const;
+
+    void closeButtonPressed() override  {}
+
+    JUCE_DECLARE_NON_COPYABLE (EditorWindow)
+};
+
 } // namespace copperhaze::test

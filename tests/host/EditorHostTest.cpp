@@ -1,0 +1,744 @@
+// The editor through the built VST3 and VST2, opened as a DAW opens it: in a window of the
+// host's own, driven by real pointer and keyboard input through the X server, on a display of
+// the test's own.
+#include <gtest/gtest.h>
+
+#include "tests/host/PluginHost.h"
+
+#if JUCE_LINUX
+
+#include "tests/host/NetworkActivity.h"
+#include "tests/host/PrivateXServer.h"
+#include "tests/host/XTestInput.h"
+
+#include <atomic>
+#include <curl/curl.h>
+#include <dlfcn.h>
+#include <thread>
+
+using namespace copperhaze::test;
+
+namespace
+{
+    bool isEditorSuite (const char* suiteName)
+    {
+        return juce::String (suiteName).contains ("EditorHost");
+    }
+
+    /** Gives the process a display of its own when it runs editor cases: the input they inject
+        must reach their windows alone. Registered before the program's own environment, so
+        that DISPLAY is set before anything connects to X. */
+    class PrivateDisplayEnvironment : public testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            auto& unitTest = *testing::UnitTest::GetInstance();
+            bool needed = false;
+
+            for (int i = 0; i < unitTest.total_test_suite_count(); ++i)
+                if (auto* suite = unitTest.GetTestSuite (i); suite->should_run() && isEditorSuite (suite->name()))
+                    needed = true;
+
+            if (! needed)
+                return;
+
+            std::string error;
+            ASSERT_TRUE (server.start (1600, 1200, error)) << error;
+        }
+
+        void TearDown() override   { server.stop(); }
+
+    private:
+        PrivateXServer server;
+    };
+
+    [[maybe_unused]] auto* const privateDisplay = testing::AddGlobalTestEnvironment (new PrivateDisplayEnvironment());
+
+    //==============================================================================
+    /** Where the editor puts its parts, worked out here from the layout rules, not read from
+        the plug-in. */
+    namespace layout
+    {
+        constexpr int barHeight = 30;           // toolbar and status bar
+        constexpr int titleBarHeight = 20;      // of the control-panel frame
+        constexpr int shadow = 4;               // right and bottom margin of the frame
+
+        // The panel artwork (2179 x 576) at the Copperhaze panel's scale 0.4.
+        const juce::Point<int> panelSize { juce::roundToInt (2179 * 0.4), juce::roundToInt (576 * 0.4) };
+
+        const juce::Point<int> minimumEditorSize { panelSize.x + 120, panelSize.y + 200 };
+
+        juce::Rectangle<int> mainPanel (juce::Point<int> editorSize)
+        {
+            return { 0, barHeight, editorSize.x, editorSize.y - 2 * barHeight };
+        }
+
+        /** The expanded frame for a stored centre position (fractions of the main panel). */
+        juce::Rectangle<int> frame (juce::Point<int> editorSize, juce::Point<float> position)
+        {
+            const auto area = mainPanel (editorSize);
+            const int width = panelSize.x + shadow, height = titleBarHeight + panelSize.y + shadow;
+            const int x = area.getX() + juce::roundToInt ((float) area.getWidth() * position.x) - width / 2;
+            const int y = area.getY() + juce::roundToInt ((float) area.getHeight() * position.y) - height / 2;
+            return { juce::jmin (juce::jmax (x, area.getX()), area.getRight() - width),
+                     juce::jmin (juce::jmax (y, area.getY()), area.getBottom() - height), width, height };
+        }
+
+        /** A point on the frame's title bar, left of its collapse button. */
+        juce::Point<int> titleBarPoint (juce::Rectangle<int> frameBounds)
+        {
+            return frameBounds.getPosition() + juce::Point<int> (frameBounds.getWidth() / 4, titleBarHeight / 2);
+        }
+
+        /** The centre of the Drive knob's dial (above its value box), in editor pixels. Its strip
+            places it at (0.206569, 0.444478, 0.0619266, 0.413043) of the panel. */
+        juce::Point<int> driveKnobCentre (juce::Rectangle<int> frameBounds)
+        {
+            const double w = panelSize.x, h = panelSize.y;
+            const int left = (int) std::floor (w * 0.206569), top = (int) std::floor (h * 0.444478);
+            const int right = (int) std::ceil (w * 0.206569 + w * 0.0619266);
+            const int bottom = (int) std::ceil (h * 0.444478 + h * 0.413043);
+            const int valueBoxHeight = 20;
+            const juce::Rectangle<int> dial (left, top, right - left, bottom - top - valueBoxHeight);
+            return frameBounds.getPosition() + juce::Point<int> (0, titleBarHeight) + dial.getCentre();
+        }
+
+        /** The frame's title-bar colour: the title-bar colour 0xff17212b made brighter by 0.1. */
+        const juce::Colour titleBarColour = juce::Colour (0xff17212b).brighter (0.1f);
+    }
+
+    //==============================================================================
+    int countThreadsNamed (const juce::String& name)
+    {
+        int count = 0;
+
+        for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                               juce::File::findDirectories))
+            if (task.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+                ++count;
+
+        return count;
+    }
+
+    int countThreads()
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    }
+
+    int countOpenFiles()
+    {
+        return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    }
+
+    /** Resident memory in kB. */
+    juce::int64 residentKilobytes()
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+
+        for (auto& line : lines)
+            if (line.startsWith ("VmRSS:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+        return 0;
+    }
+
+    /** How many pixels of the image are within a small distance of the colour. */
+    int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        int count = 0;
+        area = area.getIntersection (image.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+
+                if (std::abs (c.getRed() - colour.getRed()) <= 3 && std::abs (c.getGreen() - colour.getGreen()) <= 3
+                    && std::abs (c.getBlue() - colour.getBlue()) <= 3)
+                    ++count;
+            }
+
+        return count;
+    }
+
+    /** Has libcurl, through its own calls, try a closed local port. */
+    bool tryLocalConnectionThroughCurl()
+    {
+        auto* library = dlopen ("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+
+        if (library == nullptr)
+            return false;
+
+        using Init = void* (*)();
+        using SetOption = int (*) (void*, int, ...);
+        using Perform = int (*) (void*);
+        using Cleanup = void (*) (void*);
+        auto init = reinterpret_cast<Init> (dlsym (library, "curl_easy_init"));
+        auto setOption = reinterpret_cast<SetOption> (dlsym (library, "curl_easy_setopt"));
+        auto perform = reinterpret_cast<Perform> (dlsym (library, "curl_easy_perform"));
+        auto cleanup = reinterpret_cast<Cleanup> (dlsym (library, "curl_easy_cleanup"));
+
+        if (init == nullptr || setOption == nullptr || perform == nullptr || cleanup == nullptr)
+            return false;
+
+        if (auto* handle = init())
+        {
+            setOption (handle, CURLOPT_URL, "http://127.0.0.1:9/");
+            setOption (handle, CURLOPT_CONNECTTIMEOUT_MS, 500L);
+            perform (handle);
+            cleanup (handle);
+        }
+
+        dlclose (library);
+        return true;
+    }
+
+    /** Counts the host's gestures and value changes of one parameter. */
+    struct ParameterWatch : public juce::AudioProcessorParameter::Listener
+    {
+        explicit ParameterWatch (juce::AudioProcessorParameter& p) : parameter (p)  { parameter.addListener (this); }
+        ~ParameterWatch() override                                                  { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float) override                { ++changes; }
+        void parameterGestureChanged (int, bool starting) override      { ++(starting ? gestureStarts : gestureEnds); }
+
+        juce::AudioProcessorParameter& parameter;
+        std::atomic<int> changes { 0 }, gestureStarts { 0 }, gestureEnds { 0 };
+    };
+
+    /** Runs the plug-in's processBlock on a thread of its own, as a host's audio thread does,
+        with silence, until stopped. */
+    class AudioThread
+    {
+    public:
+        explicit AudioThread (juce::AudioPluginInstance& pluginToRun, int blockSize = 512)
+            : plugin (pluginToRun), thread ([this, blockSize] { run (blockSize); })
+        {
+        }
+
+        ~AudioThread()   { stop(); }
+
+        void stop()
+        {
+            running = false;
+
+            if (thread.joinable())
+                thread.join();
+        }
+
+        int getBlocks() const   { return blocks.load(); }
+
+    private:
+        void run (int blockSize)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+
+            while (running)
+            {
+                buffer.clear();
+                plugin.processBlock (buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        }
+
+        juce::AudioPluginInstance& plugin;
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 };
+        std::thread thread;
+    };
+
+    //==============================================================================
+    class EditorHostTest : public testing::TestWithParam<PluginFormat>
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (input.isAvailable()) << "no X display with XTest";
+            plugin = host.loadPrepared (GetParam(), 48000.0, 512);
+            ASSERT_NE (plugin, nullptr);
+        }
+
+        void TearDown() override
+        {
+            windows.clear();
+            plugin.reset();
+        }
+
+        /** Opens an instance's editor in a new host window and waits until the plug-in's own
+            window is on the screen at the editor's size. */
+        EditorWindow& openEditor (juce::AudioPluginInstance& instance, juce::Point<int> position = { 40, 60 })
+        {
+            windows.push_back (std::make_unique<EditorWindow> (instance, position));
+            auto& window = *windows.back();
+            EXPECT_NE (window.getEditor(), nullptr);
+            EXPECT_TRUE (eventually ([&] { return findPluginWindow (window).id != 0; }, 10000))
+                << "no plug-in window of the editor's size on the screen";
+            EXPECT_TRUE (eventually ([&] { return showsToolbar (window); }, 10000)) << "the editor draws nothing";
+            pumpMessages (200);
+            return window;
+        }
+
+        EditorWindow& openEditor()  { return openEditor (*plugin); }
+
+        /** The editor's first frame is on the screen: the toolbar strip along its top. */
+        bool showsToolbar (EditorWindow& window) const
+        {
+            if (findPluginWindow (window).id == 0)
+                return false;
+
+            const auto width = editorSize (window).x;
+            const auto strip = input.grabScreen (editorScreenBounds (window).withHeight (layout::barHeight));
+            return countPixelsNear (strip, strip.getBounds(), juce::Colour (0xff17212b)) > width * 10;
+        }
+
+        void closeEditors()
+        {
+            windows.clear();
+            pumpMessages (100);
+        }
+
+        /** The plug-in's X window embedded in the host's window: the outermost mapped
+            descendant of the editor's size. It is looked up on the screen rather than taken
+            from where the host's editor is, because a host may place it elsewhere in its
+            window (JUCE's VST2 hosting on Linux puts it over the window's title bar). */
+        XTestInput::Window findPluginWindow (EditorWindow& window) const
+        {
+            auto* editor = window.getEditor();
+
+            if (editor == nullptr)
+                return {};
+
+            for (auto& candidate : input.getDescendants (window.getNativeWindow()))
+                if (candidate.mapped && candidate.screenBounds.getWidth() == editor->getWidth()
+                     && candidate.screenBounds.getHeight() == editor->getHeight())
+                    return candidate;
+
+            return {};
+        }
+
+        /** An editor pixel on the screen, as the X server shows the plug-in's window. */
+        juce::Point<int> toScreen (EditorWindow& window, juce::Point<int> editorPosition) const
+        {
+            return findPluginWindow (window).screenBounds.getPosition() + editorPosition;
+        }
+
+        juce::Rectangle<int> editorScreenBounds (EditorWindow& window) const
+        {
+            return findPluginWindow (window).screenBounds;
+        }
+
+        static juce::Point<int> editorSize (EditorWindow& window)
+        {
+            return { window.getEditor()->getWidth(), window.getEditor()->getHeight() };
+        }
+
+        juce::Image grabEditor (EditorWindow& window) const
+        {
+            return input.grabScreen (editorScreenBounds (window));
+        }
+
+        void saveShot (EditorWindow& window, const juce::String& name) const
+        {
+            auto file = juce::File ("/work/shots/hosted").getChildFile (name + "-" + toString (GetParam()) + ".png");
+
+            if (! file.getParentDirectory().isDirectory())
+                return;
+
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (grabEditor (window), out);
+        }
+
+        /** Drags the editor's own resize corner (bottom right) by the given distance, as the
+            user does, and waits for the host's window to follow. */
+        void dragResizer (EditorWindow& window, juce::Point<int> distance)
+        {
+            const auto corner = toScreen (window, editorSize (window) - juce::Point<int> (4, 4));
+            input.drag (corner, corner + distance, 25);
+            pumpMessages (500);
+        }
+
+        /** Resizes the editor with its corner to the given size, as a user does: looking at
+            the result and correcting it, since an embedded window that moves while it is
+            resized may lag behind the pointer. */
+        void resizeByCorner (EditorWindow& window, juce::Point<int> size)
+        {
+            for (int attempt = 0; attempt < 3 && editorSize (window) != size; ++attempt)
+                dragResizer (window, size - editorSize (window));
+        }
+
+        /** The processor's "otherState" as the host would save it now. */
+        std::unique_ptr<juce::XmlElement> sideState (juce::AudioPluginInstance& instance) const
+        {
+            auto state = getProcessorState (instance, GetParam());
+
+            if (state == nullptr)
+                return {};
+
+            auto* side = state->getChildByName ("otherState");
+            return side != nullptr ? std::make_unique<juce::XmlElement> (*side) : nullptr;
+        }
+
+        juce::Point<float> storedPanelPosition (juce::AudioPluginInstance& instance) const
+        {
+            auto side = sideState (instance);
+            return side != nullptr ? juce::Point<float> ((float) side->getDoubleAttribute ("ctrl.x", -1.0),
+                                                         (float) side->getDoubleAttribute ("ctrl.y", -1.0))
+                                   : juce::Point<float> (-1.0f, -1.0f);
+        }
+
+        bool storedCollapsed (juce::AudioPluginInstance& instance) const
+        {
+            auto side = sideState (instance);
+            return side != nullptr && side->getIntAttribute ("ctrl.min") == 1;
+        }
+
+        void dumpWindows (EditorWindow& window) const
+        {
+            std::cout << "editor " << editorSize (window).toString() << "\n";
+            for (auto& w : input.getDescendants (window.getNativeWindow()))
+                std::cout << std::string ((size_t) w.depth * 2, ' ') << w.screenBounds.toString() << (w.mapped ? " mapped" : "") << "\n";
+        }
+
+        PluginHost host;
+        XTestInput input;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::vector<std::unique_ptr<EditorWindow>> windows;
+    };
+
+}
+
+//==============================================================================
+TEST_P (EditorHostTest, FirstOpeningShowsA1024By800EditorInTheHostsWindow)
+{
+    auto& window = openEditor();
+
+    EXPECT_EQ (editorSize (window), juce::Point<int> (1024, 800));
+
+    const auto pluginWindow = findPluginWindow (window);
+    ASSERT_NE (pluginWindow.id, 0u);
+    EXPECT_EQ (pluginWindow.screenBounds.getWidth(), 1024);
+    EXPECT_EQ (pluginWindow.screenBounds.getHeight(), 800);
+
+    // The size of a first opening is the default, not one the user chose: nothing is stored.
+    auto side = sideState (*plugin);
+    ASSERT_NE (side, nullptr);
+    EXPECT_EQ (side->getIntAttribute ("wnd.x"), -1);
+    EXPECT_EQ (side->getIntAttribute ("wnd.y"), -1);
+
+    // What the user sees: the editor draws itself (the toolbar strip at the top).
+    EXPECT_TRUE (showsToolbar (window)) << "no toolbar strip on the screen";
+    saveShot (window, "first-open");
+}
+
+TEST_P (EditorHostTest, ResizingBelowTheLimitsIsHeldToThem)
+{
+    auto& window = openEditor();
+
+    // The user drags the editor's corner far up and left.
+    dragResizer (window, { -900, -700 });
+    const auto smallest = editorSize (window);
+
+    // The limits follow the control panel's size.
+    EXPECT_EQ (smallest, layout::minimumEditorSize);
+    EXPECT_EQ (findPluginWindow (window).screenBounds.getWidth(), smallest.x);
+
+    // The host resizes its window below the limits. VST3 asks the plug-in first
+    // (checkSizeConstraint), and the editor's constrainer holds the limits; the plug-in's
+    // window and the host's editor stay the same size. VST2 has no such question: a host that
+    // resizes a VST2 window gets what it sets (JUCE's wrapper sizes the editor to its window).
+    if (GetParam() != PluginFormat::vst3)
+        return;
+
+    window.getEditor()->setSize (300, 200);
+    pumpMessages (500);
+    EXPECT_EQ (editorSize (window), smallest);
+    EXPECT_NE (findPluginWindow (window).id, 0u) << "the plug-in's window no longer matches the host's editor";
+}
+
+TEST_P (EditorHostTest, SizeAndPanelPositionSurviveReopeningAndANewInstance)
+{
+    {
+        auto& window = openEditor();
+        resizeByCorner (window, { 1200, 900 });
+        ASSERT_EQ (editorSize (window), juce::Point<int> (1200, 900));
+    }
+
+    const auto side = sideState (*plugin);
+    ASSERT_NE (side, nullptr);
+    EXPECT_EQ (side->getIntAttribute ("wnd.x"), 1200);
+    EXPECT_EQ (side->getIntAttribute ("wnd.y"), 900);
+
+    auto frameAfterMove = layout::frame ({ 1200, 900 }, { 0.5f, 0.0f });
+    {
+        auto& window = *windows.back();
+
+        {
+            // The user drags the frame by its title bar, down and to the left.
+            const auto start = layout::titleBarPoint (frameAfterMove);
+            input.drag (toScreen (window, start), toScreen (window, start + juce::Point<int> (-100, 250)));
+            pumpMessages (300);
+            frameAfterMove = frameAfterMove + juce::Point<int> (-100, 250);
+
+            const auto stored = storedPanelPosition (*plugin);
+            const auto area = layout::mainPanel ({ 1200, 900 });
+            EXPECT_NEAR (stored.x, (float) (frameAfterMove.getCentreX() - area.getX()) / (float) area.getWidth(), 2.0f / 1200.0f);
+            EXPECT_NEAR (stored.y, (float) (frameAfterMove.getCentreY() - area.getY()) / (float) area.getHeight(), 2.0f / 840.0f);
+        }
+    }
+
+    const auto checkReopened = [&] (juce::AudioPluginInstance& instance, const char* what)
+    {
+        SCOPED_TRACE (what);
+        auto& window = openEditor (instance);
+        EXPECT_EQ (editorSize (window), juce::Point<int> (1200, 900));
+        EXPECT_EQ (findPluginWindow (window).screenBounds.getWidth(), 1200);
+
+        // The frame is where the user left it: its title bar is there, and a double click on
+        // it collapses the frame.
+        const auto image = grabEditor (window);
+        const auto titleBar = frameAfterMove.withHeight (layout::titleBarHeight).withTrimmedRight (layout::shadow);
+        EXPECT_GT (countPixelsNear (image, titleBar, layout::titleBarColour), titleBar.getWidth() * 8);
+        input.doubleClick (toScreen (window, layout::titleBarPoint (frameAfterMove)));
+        EXPECT_TRUE (eventually ([&] { return storedCollapsed (instance); }, 3000));
+
+        // The collapsed tile keeps the frame's top-right corner; a double click on it expands.
+        const juce::Point<int> tile (frameAfterMove.getRight() - layout::shadow - 20,
+                                     frameAfterMove.getY() + layout::titleBarHeight + 30);
+        input.doubleClick (toScreen (window, tile));
+        EXPECT_TRUE (eventually ([&] { return ! storedCollapsed (instance); }, 3000));
+    };
+
+    closeEditors();
+    checkReopened (*plugin, "the same instance, reopened");
+
+    // The host saves its project and loads it into a new instance.
+    closeEditors();
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    auto second = host.loadPrepared (GetParam(), 48000.0, 512);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    pumpMessages (100);
+    checkReopened (*second, "a new instance with the saved state");
+    closeEditors();
+}
+
+TEST_P (EditorHostTest, DraggingAKnobMovesItsParameterAsOneHostGesture)
+{
+    auto& window = openEditor();
+
+    auto* drive = findParameter (*plugin, "Drive");
+    ASSERT_NE (drive, nullptr);
+    const auto before = drive->getValue();
+    ParameterWatch watch (*drive);
+
+    // Up by 100 pixels: a rotary knob sweeps its range over 250 pixels of travel.
+    const auto knob = toScreen (window, layout::driveKnobCentre (layout::frame (editorSize (window), { 0.5f, 0.0f })));
+    input.drag (knob, knob - juce::Point<int> (0, 100));
+
+    EXPECT_TRUE (eventually ([&] { return watch.gestureEnds.load() > 0; }, 3000));
+    EXPECT_NEAR (drive->getValue(), before + 0.4f, 0.02f);
+    EXPECT_GT (watch.changes.load(), 1);
+    EXPECT_EQ (watch.gestureStarts.load(), 1);
+    EXPECT_EQ (watch.gestureEnds.load(), 1);
+}
+
+TEST_P (EditorHostTest, HostBypassLocksTheKnobs)
+{
+    auto& window = openEditor();
+
+    auto* drive = findParameter (*plugin, "Drive");
+    ASSERT_NE (drive, nullptr);
+    const auto knob = toScreen (window, layout::driveKnobCentre (layout::frame (editorSize (window), { 0.5f, 0.0f })));
+
+    setParameter (*plugin, "Bypass", 1.0f);
+    pumpMessages (300);
+    const auto before = drive->getValue();
+    input.drag (knob, knob - juce::Point<int> (0, 100));
+    pumpMessages (200);
+    EXPECT_FLOAT_EQ (drive->getValue(), before) << "a knob moved while bypassed";
+
+    setParameter (*plugin, "Bypass", 0.0f);
+    pumpMessages (300);
+    input.drag (knob, knob - juce::Point<int> (0, 100));
+    EXPECT_TRUE (eventually ([&] { return drive->getValue() > before + 0.3f; }, 3000))
+        << "the knob stays locked after bypass is off";
+}
+
+TEST_P (EditorHostTest, DoubleClickOnTheFramesTitleBarCollapsesAndExpands)
+{
+    auto& window = openEditor();
+
+    const auto frame = layout::frame (editorSize (window), { 0.5f, 0.0f });
+    const auto knobArea = juce::Rectangle<int> (0, 0, 30, 30).withCentre (layout::driveKnobCentre (frame));
+    const auto expanded = grabEditor (window).getClippedImage (knobArea).createCopy();
+    ASSERT_FALSE (storedCollapsed (*plugin));
+
+    input.doubleClick (toScreen (window, layout::titleBarPoint (frame)));
+    EXPECT_TRUE (eventually ([&] { return storedCollapsed (*plugin); }, 3000));
+    pumpMessages (300);
+    saveShot (window, "collapsed");
+
+    // Collapsed, the frame keeps its top and right edge: the knobs on its left are gone from
+    // the screen.
+    const auto collapsed = grabEditor (window).getClippedImage (knobArea).createCopy();
+    int changed = 0;
+
+    for (int y = 0; y < knobArea.getHeight(); ++y)
+        for (int x = 0; x < knobArea.getWidth(); ++x)
+            if (expanded.getPixelAt (x, y) != collapsed.getPixelAt (x, y))
+                ++changed;
+
+    EXPECT_GT (changed, knobArea.getWidth() * knobArea.getHeight() / 2) << "the panel still shows where it was";
+
+    // A double click on the collapsed tile (its body, right under the title bar) expands it.
+    const juce::Point<int> tile (frame.getRight() - layout::shadow - 20, frame.getY() + layout::titleBarHeight + 30);
+    input.doubleClick (toScreen (window, tile));
+    EXPECT_TRUE (eventually ([&] { return ! storedCollapsed (*plugin); }, 3000));
+}
+
+TEST_P (EditorHostTest, CtrlUpCollapsesAndCtrlDownExpandsInTheEmbeddedWindow)
+{
+    auto& window = openEditor();
+
+    // The user clicks into the editor (on the spectrum, away from the frame), then types.
+    input.click (toScreen (window, { editorSize (window).x - 40, editorSize (window).y - 60 }));
+    pumpMessages (200);
+
+    input.pressKey ("Up", true);
+    EXPECT_TRUE (eventually ([&] { return storedCollapsed (*plugin); }, 3000))
+        << "Ctrl+Up did not collapse the frame: the key did not reach the editor";
+
+    input.pressKey ("Down", true);
+    EXPECT_TRUE (eventually ([&] { return ! storedCollapsed (*plugin); }, 3000))
+        << "Ctrl+Down did not expand the frame";
+
+    // Up without Ctrl is not the editor's.
+    input.pressKey ("Up", false);
+    pumpMessages (300);
+    EXPECT_FALSE (storedCollapsed (*plugin));
+}
+
+TEST_P (EditorHostTest, TwoInstancesOpenAndCloseTheirEditorsManyTimes)
+{
+    auto second = host.loadPrepared (GetParam(), 48000.0, 512);
+    ASSERT_NE (second, nullptr);
+
+    const auto topLevelWindows = input.getMappedTopLevelWindows().size();
+    int threads = 0, files = 0;
+    juce::int64 memory = 0;
+    constexpr int rounds = 20, settled = 3;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto& first = openEditor (*plugin, { 40, 60 });
+        auto& other = openEditor (*second, { 400, 300 });
+        EXPECT_EQ (editorSize (first), juce::Point<int> (1024, 800));
+        EXPECT_EQ (editorSize (other), juce::Point<int> (1024, 800));
+        // A new thread names itself once it runs.
+        EXPECT_TRUE (eventually ([] { return countThreadsNamed ("Oscilloscope") == 4; }, 3000))
+            << countThreadsNamed ("Oscilloscope") << " analyser threads for two open editors";
+        closeEditors();
+
+        EXPECT_TRUE (eventually ([] { return countThreadsNamed ("Oscilloscope") == 0; }, 3000));
+
+        if (round == settled)
+        {
+            threads = countThreads();
+            files = countOpenFiles();
+            memory = residentKilobytes();
+        }
+    }
+
+    EXPECT_EQ (input.getMappedTopLevelWindows().size(), topLevelWindows) << "a window stayed on the screen";
+    EXPECT_LE (countThreads(), threads) << "threads left behind by closed editors";
+    EXPECT_LE (countOpenFiles(), files) << "files or sockets left open by closed editors";
+    // Room for allocator and driver caches, far below what 32 editors would leave behind.
+    EXPECT_LT (residentKilobytes() - memory, 40 * 1024) << "memory grows with every opening";
+}
+
+TEST_P (EditorHostTest, ClosingTheEditorWhileAudioRunsOnAnotherThread)
+{
+    AudioThread audio (*plugin);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        openEditor();
+        pumpMessages (300);
+        const auto blocksBeforeClosing = audio.getBlocks();
+        closeEditors();
+
+        // The audio thread goes on through the closing: it is never held up by it.
+        EXPECT_TRUE (eventually ([&] { return audio.getBlocks() > blocksBeforeClosing + 20; }, 3000));
+    }
+
+    audio.stop();
+    EXPECT_EQ (countThreadsNamed ("Oscilloscope"), 0);
+}
+
+TEST_P (EditorHostTest, AnalyserThreadsEndWithTheEditorWhenNoAudioIsPrepared)
+{
+    plugin.reset();
+    juce::String error;
+    auto unprepared = host.load (GetParam(), 48000.0, 512, error);
+    ASSERT_NE (unprepared, nullptr) << error;
+    pumpMessages (200);
+    EXPECT_EQ (countThreadsNamed ("Oscilloscope"), 0) << "analysers run before anything asked for them";
+
+    openEditor (*unprepared);
+    EXPECT_TRUE (eventually ([] { return countThreadsNamed ("Oscilloscope") == 2; }, 3000))
+        << countThreadsNamed ("Oscilloscope") << " analyser threads for one open editor";
+
+    closeEditors();
+    EXPECT_TRUE (eventually ([] { return countThreadsNamed ("Oscilloscope") == 0; }, 3000))
+        << countThreadsNamed ("Oscilloscope") << " analyser threads outlive the editor";
+}
+
+TEST_P (EditorHostTest, OpeningTheEditorStoresNoPromotionTimeAndUsesNoNetwork)
+{
+    const auto callsBefore = NetworkActivity::getCount();
+
+    openEditor();
+    pumpMessages (2000);
+    closeEditors();
+
+    // The configuration is written when the processor goes.
+    plugin.reset();
+    pumpMessages (100);
+
+    EXPECT_EQ (NetworkActivity::getCount(), callsBefore) << NetworkActivity::getCalls().joinIntoString ("\n");
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    int configurations = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*.cfg", juce::File::findFiles))
+    {
+        ++configurations;
+        auto xml = juce::XmlDocument::parse (entry.getFile());
+        ASSERT_NE (xml, nullptr) << entry.getFile().getFullPathName();
+
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            EXPECT_NE (value->getStringAttribute ("name"), "pb") << entry.getFile().getFullPathName();
+    }
+
+    // The configuration file is saved only when a value changed: with nothing stored there is
+    // no file at all, which is as good.
+    EXPECT_LE (configurations, 1);
+
+    // The watch sees what a shared library does, as it would see the plug-in's calls: libcurl
+    // (which the plug-ins' JUCE links) trying a local port.
+    const auto callsBeforeControl = NetworkActivity::getCount();
+    ASSERT_TRUE (tryLocalConnectionThroughCurl());
+    EXPECT_GT (NetworkActivity::getCount(), callsBeforeControl);
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, EditorHostTest, testing::Values (PluginFormat::vst3, PluginFormat::vst2),
+                          formatTestName);
+
+#endif
