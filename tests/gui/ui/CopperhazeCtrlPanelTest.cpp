@@ -366,7 +366,7 @@ TEST (CopperhazeCtrlPanel, onlyTheToneKnobsRepaintThePanel)
     panel.setCachedComponentImage (nullptr);
 }
 
-TEST (CopperhazeCtrlPanel, aKnobDraggedInTheWindowIsOneUndoStep)
+TEST (CopperhazeCtrlPanel, eachKnobGestureInTheWindowIsOneUndoStep)
 {
     OpenedEditor opened;
     auto& processor = opened.processor;
@@ -402,6 +402,25 @@ TEST (CopperhazeCtrlPanel, aKnobDraggedInTheWindowIsOneUndoStep)
     EXPECT_FLOAT_EQ (value(), 50.0f);
     EXPECT_EQ (processor.getUndoManager().getUndoDescriptions().size(), 2);
 
+    // A value typed into the box below the knob, one more.
+    juce::Label* box = nullptr;
+    for (auto* child : drive->getSlider().getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            box = label;
+    ASSERT_NE (box, nullptr);
+    mouse.click (mouse.at (*box, box->getLocalBounds().getCentre()));
+    dispatchPendingMessages();
+    ASSERT_NE (box->getCurrentTextEditor(), nullptr);
+    box->getCurrentTextEditor()->selectAll();
+    for (auto c : juce::String ("42"))
+        opened.editor->getPeer()->handleKeyPress (juce::KeyPress (c, {}, c));
+    opened.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    dispatchPendingMessages();
+    EXPECT_FLOAT_EQ (value(), 42.0f);
+    EXPECT_EQ (processor.getUndoManager().getUndoDescriptions().size(), 3);
+
+    EXPECT_TRUE (processor.undo());
+    EXPECT_FLOAT_EQ (value(), 50.0f);
     EXPECT_TRUE (processor.undo());
     EXPECT_FLOAT_EQ (value(), 70.0f);
     EXPECT_TRUE (processor.undo());
