@@ -5,6 +5,7 @@
 
 #include "cmn/spectrum/SpectrumGrid.h"
 #include "cmn/spectrum/SpectrumPanel.h"
+#include "cmn/ui/PluginControlPanelFrame.h"
 #include "cmn/ui/PluginEditor.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "plugin/CopperhazeProcessor.h"
@@ -145,6 +146,11 @@ namespace
 
             if (beforeShowing)
                 beforeShowing (*spectrum);
+
+            // The control panel's frame floats over the display's top middle: hidden, so that
+            // the curves show in full in the composited picture.
+            if (auto* controlPanelFrame = frame->getControlPanelFrame())
+                controlPanelFrame->setVisible (false);
 
             host.setBounds (10, 10, editor->getWidth(), editor->getHeight());
             host.addAndMakeVisible (*editor);

@@ -301,6 +301,20 @@ TEST_F (ControlPanelFrameTest, aTouchHeld750msAsksForTheMenuUnlessItMovedMoreTha
     mouse->release (panelBackground());
 }
 
+TEST_F (ControlPanelFrameTest, thePanelNeverTakesTheKeyboardFromAnotherWindow)
+{
+    // A second after it opened, the frame hands the keys to the panel: not while another
+    // window (the host's) has them.
+    PlainWindow host (juce::Colour (0xff303030), 300, 200);
+    host.getPeer()->grabFocus();
+    if (! pumpUntil ([&host] { return host.getPeer()->isFocused(); }, 2000))
+        GTEST_SKIP() << "the display gives no window the focus";
+
+    pumpFor (1500);
+    EXPECT_FALSE (editor->getPeer()->isFocused());
+    EXPECT_FALSE (editor->hasKeyboardFocus (true));
+}
+
 TEST_F (ControlPanelFrameTest, theSeasonalDecorationFollowsTheLocalDate)
 {
     const auto winter = cmn::ResId::winterOrnament, autumn = cmn::ResId::pumpkin;
