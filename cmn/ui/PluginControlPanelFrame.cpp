@@ -45,16 +45,27 @@ PluginControlPanelFrame::PluginControlPanelFrame (PluginEditor& editorToUse, Plu
     setCollapsed (editor.pluginProcessor->isControlPanelCollapsed());
 
     // Once the host has settled the window, the panel takes the keys, so that Ctrl+Up and
-    // Ctrl+Down reach the editor through it.
+    // Ctrl+Down reach the editor through it; only inside a window that has the keyboard
+    // already: the focus is never taken away from the host.
     juce::Timer::callAfterDelay (focusDelayMs, [safeThis = juce::Component::SafePointer<PluginControlPanelFrame> (this)]
     {
-        if (safeThis != nullptr)
-            if (auto* p = safeThis->getControlPanel(); p != nullptr && p->isVisible())
-                p->grabKeyboardFocus();
+        if (safeThis == nullptr)
+            return;
+
+        auto* p = safeThis->getControlPanel();
+        auto* peer = safeThis->getPeer();
+
+        if (p != nullptr && p->isVisible() && peer != nullptr && peer->isFocused())
+            p->grabKeyboardFocus();
     });
 }
 
 PluginControlPanelFrame::~PluginControlPanelFrame() = default;
+
+PluginControlPanel* PluginControlPanelFrame::getControlPanel() const noexcept
+{
+    return controlPanel.getComponent();
+}
 
 juce::Point<int> PluginControlPanelFrame::getScreenCentre() const
 {

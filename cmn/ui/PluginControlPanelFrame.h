@@ -37,7 +37,7 @@ public:
     void updateFrameSize();
 
     CollapseButton* getCollapseButton() const noexcept     { return collapseButton.get(); }
-    PluginControlPanel* getControlPanel() const noexcept   { return controlPanel.getComponent(); }
+    PluginControlPanel* getControlPanel() const noexcept;
     int getTitleBarHeight() const noexcept                 { return titleBarHeight; }
 
 protected:

@@ -269,7 +269,9 @@ TEST_F (ControlPanelFrameTest, aTouchHeld750msAsksForTheMenuUnlessItMovedMoreTha
     mouse->press (panelBackground());
     EXPECT_EQ (menus, 0);
     EXPECT_TRUE (pumpUntil ([&menus] { return menus == 1; }, 5000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressedAt, 750.0);
+    // JUCE counts a timer's first interval from its timer thread's last tick, up to a tick
+    // before the start.
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressedAt, 700.0);
     mouse->release (panelBackground());
 
     // Moved 6 pixels: no request.
@@ -297,6 +299,20 @@ TEST_F (ControlPanelFrameTest, aTouchHeld750msAsksForTheMenuUnlessItMovedMoreTha
     mouse->press (panelBackground(), juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (menus, 2);
     mouse->release (panelBackground());
+}
+
+TEST_F (ControlPanelFrameTest, thePanelNeverTakesTheKeyboardFromAnotherWindow)
+{
+    // A second after it opened, the frame hands the keys to the panel: not while another
+    // window (the host's) has them.
+    PlainWindow host (juce::Colour (0xff303030), 300, 200);
+    host.getPeer()->grabFocus();
+    if (! pumpUntil ([&host] { return host.getPeer()->isFocused(); }, 2000))
+        GTEST_SKIP() << "the display gives no window the focus";
+
+    pumpFor (1500);
+    EXPECT_FALSE (editor->getPeer()->isFocused());
+    EXPECT_FALSE (editor->hasKeyboardFocus (true));
 }
 
 TEST_F (ControlPanelFrameTest, theSeasonalDecorationFollowsTheLocalDate)

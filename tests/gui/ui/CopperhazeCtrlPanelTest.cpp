@@ -310,50 +310,63 @@ TEST (CopperhazeCtrlPanel, theGlowFollowsTheThreeToneKnobsAndBypassTurnsItOff)
 
 TEST (CopperhazeCtrlPanel, onlyTheToneKnobsRepaintThePanel)
 {
-    // A second panel of the editor in a plain window, alone on the screen: the editor's own
-    // window is drawn through OpenGL, which repaints what it likes, and a window that overlaps
-    // has the server ask for repaints.
-    OpenedEditor opened (false);
-    PlainWindow window (juce::Colour (0xff0e1621), 900, 260);
-    ProbeCtrlPanel panel (*opened.editor);
-    panel.createControls();
-    panel.setTopLeftPosition (10, 10);
-    window.addAndMakeVisible (panel);
-    const auto whole = panel.getLocalBounds();
-
-    auto paintsAfter = [&] (const char* id, float value)
+    // The repaints asked of a second panel of the editor, caught where JUCE hands them to a
+    // component's cached image: what a window system repaints by itself does not count.
+    struct RepaintRecorder : juce::CachedComponentImage
     {
-        // Settled first: the window's own first paints have come and gone.
-        for (int i = 0; i < 20; ++i)
-        {
-            pumpFor (250);
-            if (panel.takePainted().empty())
-                break;
-        }
+        explicit RepaintRecorder (juce::Component& c) : owner (c) {}
 
-        panel.tubesPainted = 0;
+        void paint (juce::Graphics& g) override                 { owner.paintEntireComponent (g, false); }
+        bool invalidateAll() override                           { areas.push_back (owner.getLocalBounds()); return true; }
+        bool invalidate (const juce::Rectangle<int>& a) override { areas.push_back (a); return true; }
+        void releaseResources() override                        {}
+
+        juce::Component& owner;
+        std::vector<juce::Rectangle<int>> areas;
+    };
+
+    OpenedEditor opened (false);
+    CopperhazeCtrlPanel panel (*opened.editor);
+    panel.createControls();
+    panel.setVisible (true);
+    auto* recorder = new RepaintRecorder (panel);
+    panel.setCachedComponentImage (recorder);
+    const auto whole = panel.getLocalBounds();
+    const auto tubes = panel.getTubeArea().toNearestInt();
+
+    auto repaintsAfter = [&] (const char* id, float value)
+    {
+        dispatchPendingMessages();
+        recorder->areas.clear();
         opened.set (id, value);
-        pumpFor (300);
-        return panel.takePainted();
+        dispatchPendingMessages();
+        return recorder->areas;
     };
 
     // The level knob repaints itself only: nothing reaches the tubes.
-    const auto afterLevel = paintsAfter ("level", 90.0f);
+    const auto afterLevel = repaintsAfter ("level", 90.0f);
     EXPECT_FALSE (afterLevel.empty());
-    EXPECT_EQ (panel.tubesPainted, 0);
     for (auto& area : afterLevel)
+    {
         EXPECT_TRUE (opened.knob ("level")->getBounds().contains (area)) << area.toString();
+        EXPECT_FALSE (area.intersects (tubes)) << area.toString();
+    }
 
     for (auto* id : { "drive", "warmth", "extra_heat" })
     {
         SCOPED_TRACE (id);
-        const auto after = paintsAfter (id, 80.0f);
-        EXPECT_GT (panel.tubesPainted, 0);
-        EXPECT_TRUE (std::any_of (after.begin(), after.end(), [whole] (auto a) { return a.contains (whole); }));
+        const auto after = repaintsAfter (id, 80.0f);
+        EXPECT_TRUE (std::any_of (after.begin(), after.end(), [whole] (auto a) { return a == whole; }));
     }
+
+    // Bypass repaints the tubes (and the knobs, which it disables).
+    const auto afterBypass = repaintsAfter ("bypass", 1.0f);
+    EXPECT_TRUE (std::any_of (afterBypass.begin(), afterBypass.end(), [tubes] (auto a) { return a.contains (tubes); }));
+
+    panel.setCachedComponentImage (nullptr);
 }
 
-TEST (CopperhazeCtrlPanel, aKnobDraggedInTheWindowIsOneUndoStep)
+TEST (CopperhazeCtrlPanel, eachKnobGestureInTheWindowIsOneUndoStep)
 {
     OpenedEditor opened;
     auto& processor = opened.processor;
@@ -389,6 +402,25 @@ TEST (CopperhazeCtrlPanel, aKnobDraggedInTheWindowIsOneUndoStep)
     EXPECT_FLOAT_EQ (value(), 50.0f);
     EXPECT_EQ (processor.getUndoManager().getUndoDescriptions().size(), 2);
 
+    // A value typed into the box below the knob, one more.
+    juce::Label* box = nullptr;
+    for (auto* child : drive->getSlider().getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            box = label;
+    ASSERT_NE (box, nullptr);
+    mouse.click (mouse.at (*box, box->getLocalBounds().getCentre()));
+    dispatchPendingMessages();
+    ASSERT_NE (box->getCurrentTextEditor(), nullptr);
+    box->getCurrentTextEditor()->selectAll();
+    for (auto c : juce::String ("42"))
+        opened.editor->getPeer()->handleKeyPress (juce::KeyPress (c, {}, c));
+    opened.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    dispatchPendingMessages();
+    EXPECT_FLOAT_EQ (value(), 42.0f);
+    EXPECT_EQ (processor.getUndoManager().getUndoDescriptions().size(), 3);
+
+    EXPECT_TRUE (processor.undo());
+    EXPECT_FLOAT_EQ (value(), 50.0f);
     EXPECT_TRUE (processor.undo());
     EXPECT_FLOAT_EQ (value(), 70.0f);
     EXPECT_TRUE (processor.undo());

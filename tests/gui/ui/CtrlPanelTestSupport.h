@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared by the control-panel tests: Copperhaze's editor opened in a real window, a window
-// driver that sends mouse and touch events through the editor's peer with times the test
-// chooses, and a panel that records its context-menu requests and what it paints.
+// Shared by the control-panel tests: Copperhaze's editor opened in a real window, a driver
+// that sends mouse events through the editor's peer with times the test chooses, and a panel
+// that counts its context-menu requests.
 
 #include "cmn/core/PluginProcessor.h"
 #include "cmn/ui/PluginControlPanel.h"
@@ -13,15 +13,11 @@
 #include "plugin/CopperhazeProcessor.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 
-#include <atomic>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 namespace copperhaze::test
 {
 
-/** Copperhaze's panel, recording the context menus it is asked for and the areas it paints. */
+/** Copperhaze's panel, counting the context menus it is asked for. */
 class ProbeCtrlPanel : public CopperhazeCtrlPanel
 {
 public:
@@ -29,30 +25,7 @@ public:
 
     void showContextMenu() override     { ++contextMenus; }
 
-    void paint (juce::Graphics& g) override
-    {
-        {
-            const std::scoped_lock sl (paintLock);
-            painted.push_back (g.getClipBounds());
-            tubesPainted += g.clipRegionIntersects (getTubeArea().toNearestInt()) ? 1 : 0;
-        }
-
-        CopperhazeCtrlPanel::paint (g);
-    }
-
-    /** The areas painted since the last call. */
-    std::vector<juce::Rectangle<int>> takePainted()
-    {
-        const std::scoped_lock sl (paintLock);
-        return std::exchange (painted, {});
-    }
-
     int contextMenus = 0;
-    std::atomic<int> tubesPainted { 0 };
-
-private:
-    std::mutex paintLock;   // the editor's GL context paints the components on its own thread
-    std::vector<juce::Rectangle<int>> painted;
 };
 
 /** Copperhaze's editor with the probe panel. */
