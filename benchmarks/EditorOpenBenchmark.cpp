@@ -12,7 +12,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "tests/host/PrivateXServer.h"
+#include "tests/common/PrivateXServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #if defined (__linux__)
+ #include "tests/common/PrivateXServer.h"
  #include <X11/Xlib.h>
+ #include <cstdlib>
 #endif
 
 namespace
@@ -45,6 +47,21 @@ namespace
         {
            #if defined (__linux__)
             XInitThreads();
+
+            // Tests that read the screen or move the keyboard focus would see each other's
+            // windows on a shared display when run side by side: each process gets its own.
+            // COPPERHAZE_SHARED_DISPLAY=1 keeps DISPLAY as it is (to watch a test run).
+            if (std::getenv ("COPPERHAZE_SHARED_DISPLAY") == nullptr)
+            {
+                std::string error;
+
+                if (! privateServer.start (1280, 1024, error))
+                {
+                    std::fprintf (stderr, "Cannot start a private X server: %s\n", error.c_str());
+                    std::abort();
+                }
+            }
+
             atomKeeper = createWindowManagerAtoms();
             XSetErrorHandler (reportXError);
            #endif
@@ -60,11 +77,14 @@ namespace
            #if defined (__linux__)
             if (atomKeeper != nullptr)
                 XCloseDisplay (atomKeeper);
+
+            privateServer.stop();
            #endif
         }
 
     private:
        #if defined (__linux__)
+        copperhaze::test::PrivateXServer privateServer;
         Display* atomKeeper = nullptr;
        #endif
     };

@@ -8,7 +8,7 @@
 #if JUCE_LINUX
 
 #include "tests/host/NetworkActivity.h"
-#include "tests/host/PrivateXServer.h"
+#include "tests/common/PrivateXServer.h"
 #include "tests/host/XTestInput.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "tests/host/PrivateXServer.h"
+#include "tests/common/PrivateXServer.h"
 
 #ifndef _WIN32
 
