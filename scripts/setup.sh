@@ -18,6 +18,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri mesa-utils
     x11-utils
+    # real key presses and clicks through the X server in the GUI tests
+    libxtst-dev
     clang libclang-rt-14-dev
     # Windows cross-build (MinGW-w64, zlib; apt-get source for libpng and libjpeg; GoogleTest's
     # sources) and Wine to test it, with the X libraries and fonts Wine would only recommend

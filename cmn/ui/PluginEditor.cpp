@@ -21,21 +21,22 @@ namespace
     constexpr int maximumEditorExtent = 10000;
 }
 
-PluginEditor::PluginEditor (PluginProcessor& processor)
-    : juce::AudioProcessorEditor (processor),
-      pluginProcessor (&processor)
+PluginEditor::PluginEditor (PluginProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      pluginProcessor (&processorToUse),
+      ownConstrainer (getConstrainer())
 {
     renderManager = std::make_unique<juce::Render3DManager> (*this);
     renderManager->openGLContext.setContinuousRepainting (true);
     renderManager->openGLContext.setComponentPaintingEnabled (true);
 
-    processor.createAnalysers (false);
+    processorToUse.createAnalysers (false);
 
     juce::LookAndFeel::setDefaultLookAndFeel (PluginLookAndFeel::getInstance());
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr);
     tooltipWindow->setLookAndFeel (&getLookAndFeel());
 
-    createMainMenuItems();
+    mainMenuItems = createMainMenuItems (juce::JUCEApplicationBase::isStandaloneApp());
     menuFont = PluginLookAndFeel::getInstance()->font;
     menuFont.setHeight (menuFont.getHeight() * 1.1f);
     createSidePanel();
@@ -49,16 +50,15 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
     addChildComponent (*rightPanel);
     rightPanel->addComponentListener (this);
 
-    presetManager = std::make_unique<PluginPresetManager> (processor);
+    presetManager = std::make_unique<PluginPresetManager> (processorToUse);
 
     showPromotionBarIfDue();
-    processor.addActionListener (this);
+    processorToUse.addActionListener (this);
 }
 
 PluginEditor::~PluginEditor()
 {
-    // Only this editor's own overlays and menus end here: another instance's dialogs stay open.
-    FullClientDialog::deleteDialogsOf (*this);
+    endOwnModalComponents();
 
     pluginProcessor->setABSlot (pluginProcessor->getCurrentABState(), [this]
     {
@@ -88,21 +88,41 @@ PluginEditor::~PluginEditor()
     renderManager.reset();
 }
 
-void PluginEditor::createMainMenuItems()
+void PluginEditor::endOwnModalComponents()
+{
+    // Plug-in instances share one modal component manager: only the modal components inside
+    // this editor end here (its dialogs, menus shown inside it), never another instance's.
+    FullClientDialog::deleteDialogsOf (*this);
+
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    juce::Array<juce::Component::SafePointer<juce::Component>> own;
+
+    for (int i = modal.getNumModalComponents(); --i >= 0;)
+        if (auto* c = modal.getModalComponent (i); c != nullptr && (c == this || isParentOf (c)))
+            own.add (c);
+
+    for (auto& c : own)
+        if (c != nullptr && c->isCurrentlyModal (false))
+            c->exitModalState (0);
+}
+
+std::vector<MainMenuItem> PluginEditor::createMainMenuItems (bool standalone)
 {
     // The rows' actions arrive with the main menu; until then choosing one does nothing.
-    const bool standalone = juce::JUCEApplicationBase::isStandaloneApp();
+    std::vector<MainMenuItem> items;
 
     if (standalone)
-        mainMenuItems.push_back ({ "Audio/MIDI Settings...", [] {} });
+        items.push_back ({ "Audio/MIDI Settings...", [] {} });
 
-    mainMenuItems.push_back ({ "Reset to defaults", [] {} });
-    mainMenuItems.push_back ({ "Open preset folder...", [] {} });
-    mainMenuItems.push_back ({ "Check for latest update...", [] {} });
-    mainMenuItems.push_back ({ "About...", [] {} });
+    items.push_back ({ "Reset to defaults", [] {} });
+    items.push_back ({ "Open preset folder...", [] {} });
+    items.push_back ({ "Check for latest update...", [] {} });
+    items.push_back ({ "About...", [] {} });
 
     if (standalone)
-        mainMenuItems.push_back ({ "Quit", [] {} });
+        items.push_back ({ "Quit", [] {} });
+
+    return items;
 }
 
 void PluginEditor::createSidePanel()
@@ -167,13 +187,24 @@ void PluginEditor::init()
     else
         resized();
 
-    // JUCE leaves a constrainer of its own (set with setConstrainer) in charge.
-    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    // A constrainer set with setConstrainer (a host's or a derived editor's) stays in charge.
+    if (getConstrainer() == nullptr || getConstrainer() == ownConstrainer)
+        setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 
     createVersionChecker();
 
     initialised = true;
     setWantsKeyboardFocus (true);
+
+    // An editor embedded in a host's window gets keys only while it holds the focus, and the
+    // host does not hand it over: a press anywhere inside the editor takes it.
+    addMouseListener (this, true);
+}
+
+void PluginEditor::mouseDown (const juce::MouseEvent&)
+{
+    if (isShowing() && ! hasKeyboardFocus (true))
+        grabKeyboardFocus();
 }
 
 int PluginEditor::getLogoImageId()

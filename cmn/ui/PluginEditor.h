@@ -54,6 +54,8 @@ public:
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
+    /** Presses anywhere inside the editor reach this too: they take the keyboard focus. */
+    void mouseDown (const juce::MouseEvent& e) override;
 
     //==============================================================================
     /** The logo of the main-menu header and of the collapsed control-panel frame. */
@@ -75,6 +77,9 @@ public:
     /** The screen point as a fraction of the main panel (or of the editor without one), each
         coordinate limited to 0 ... 1; (0, 0) without a control panel. */
     juce::Point<float> getRelativeControlPanelPosition (juce::Point<int> screenPosition) const;
+
+    /** The main menu's rows, the standalone application's two among them only when asked. */
+    static std::vector<MainMenuItem> createMainMenuItems (bool standalone);
 
     //==============================================================================
     /** Closes the dialog window or full-client dialog that holds the component. */
@@ -117,7 +122,11 @@ protected:
 
 private:
     void createSidePanel();
-    void createMainMenuItems();
+    /** Ends this editor's dialogs and every other modal component inside it. */
+    void endOwnModalComponents();
+
+    // The constrainer JUCE's editor starts with, which setResizeLimits configures.
+    juce::ComponentBoundsConstrainer* const ownConstrainer;
     /** Seams for what the online services add: the update check created by init and the
         promotion bar the constructor may show. Neither touches the network or the
         configuration yet. */

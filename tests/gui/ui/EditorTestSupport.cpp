@@ -1,0 +1,166 @@
+// The X side of the editor tests' support; Xlib's names stay in this file.
+#include "tests/gui/ui/EditorTestSupport.h"
+
+#if defined (__linux__)
+ #include <X11/Xlib.h>
+ #include <X11/Xutil.h>
+ #include <X11/extensions/XTest.h>
+#endif
+
+namespace copperhaze::test
+{
+
+#if defined (__linux__)
+namespace
+{
+    /** A connection of its own: the test's requests travel like another client's input. */
+    Display* display()
+    {
+        static Display* d = XOpenDisplay (nullptr);
+        return d;
+    }
+
+    ::Window windowOf (void* handle)     { return (::Window) (juce::pointer_sized_uint) handle; }
+
+    void fakeKey (unsigned long keysym, bool down)
+    {
+        const auto code = XKeysymToKeycode (display(), (KeySym) keysym);
+        XTestFakeKeyEvent (display(), code, down ? True : False, CurrentTime);
+    }
+}
+
+namespace xinput
+{
+    bool available()
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return display() != nullptr && XTestQueryExtension (display(), &event, &error, &major, &minor);
+    }
+
+    void moveTo (juce::Point<int> p)
+    {
+        XTestFakeMotionEvent (display(), -1, p.x, p.y, CurrentTime);
+        sync();
+    }
+
+    void press (juce::Point<int> p)
+    {
+        moveTo (p);
+        XTestFakeButtonEvent (display(), 1, True, CurrentTime);
+        sync();
+    }
+
+    void release (juce::Point<int> p)
+    {
+        moveTo (p);
+        XTestFakeButtonEvent (display(), 1, False, CurrentTime);
+        sync();
+    }
+
+    void click (juce::Point<int> p)
+    {
+        press (p);
+        release (p);
+    }
+
+    void key (unsigned long keysym, bool withCtrl, bool withShift)
+    {
+        if (withCtrl)   fakeKey (0xffe3, true);     // Control_L
+        if (withShift)  fakeKey (0xffe1, true);     // Shift_L
+        fakeKey (keysym, true);
+        fakeKey (keysym, false);
+        if (withShift)  fakeKey (0xffe1, false);
+        if (withCtrl)   fakeKey (0xffe3, false);
+        sync();
+    }
+
+    void focusWindow (void* nativeWindow)
+    {
+        XSetInputFocus (display(), windowOf (nativeWindow), RevertToParent, CurrentTime);
+        sync();
+    }
+
+    void* focusedWindow()
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (display(), &focus, &revert);
+        return (void*) (juce::pointer_sized_uint) focus;
+    }
+
+    void reparent (void* nativeWindow, void* newParent, juce::Point<int> position)
+    {
+        XReparentWindow (display(), windowOf (nativeWindow), windowOf (newParent), position.x, position.y);
+        sync();
+    }
+
+    void sync()
+    {
+        XSync (display(), False);
+    }
+}
+
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    auto* d = display();
+    juce::Image result (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+
+    if (d == nullptr || area.isEmpty())
+        return result;
+
+    XSync (d, False);
+    auto* image = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                             (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return result;
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (image, x, y);
+            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
+                                                   (juce::uint8) (pixel & 0xff)));
+        }
+
+    XDestroyImage (image);
+    return result;
+}
+#else
+namespace xinput
+{
+    bool available()                                { return false; }
+    void moveTo (juce::Point<int>)                  {}
+    void click (juce::Point<int>)                   {}
+    void press (juce::Point<int>)                   {}
+    void release (juce::Point<int>)                 {}
+    void key (unsigned long, bool, bool)            {}
+    void focusWindow (void*)                        {}
+    void* focusedWindow()                           { return nullptr; }
+    void reparent (void*, void*, juce::Point<int>)  {}
+    void sync()                                     {}
+}
+
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    return juce::Image (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+}
+#endif
+
+void saveEditorScreenshot (const juce::Image& image, const juce::String& fileName)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("COPPERHAZE_SCREENSHOT_DIR", {});
+
+    if (folder.isEmpty() || ! image.isValid())
+        return;
+
+    juce::File file (juce::File (folder).getChildFile (fileName));
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+} // namespace copperhaze::test
