@@ -23,9 +23,10 @@ namespace
     /** What the per-sample steps before and after the folding hand each other. */
     struct Chunk
     {
-        double xL[chunkSize], xR[chunkSize];  // inputs, silence replaced by the near-zero noise
-        double a[chunkSize], b[chunkSize];    // clamped high-passed samples, folded in place
-        double l[chunkSize], w[chunkSize];    // drive amount left for the last fold, output scale
+        double xL[chunkSize], xR[chunkSize];            // inputs, silence replaced by the near-zero noise
+        double foldedL[chunkSize], foldedR[chunkSize];  // clamped high-passed samples, folded in place
+        double remainingFold[chunkSize];                // the drive's fold amount not yet applied
+        double outputScale[chunkSize];                  // gain after the last fold, falling with drive
     };
 
     /** One step of a one-pole low-pass with coefficient a. */
@@ -35,10 +36,11 @@ namespace
         return memory;
     }
 
-    /** Folds a chunk in place. While a sample's l is above 0.6 it takes a whole fold and l drops
-        by 0.6; the rest of l makes the last, partial fold. Samples do not depend on each other
-        here and usually share l, so the compiler runs the chunk as vector operations with
-        masked lanes instead of one data-dependent loop per sample. */
+    /** Folds a chunk in place. While a sample's remaining fold is above 0.6 it takes a whole
+        fold and the remainder drops by 0.6; what is left makes the last, partial fold. Samples
+        do not depend on each other here and usually share the fold amount, so the compiler runs
+        the chunk as vector operations with masked lanes instead of one data-dependent loop per
+        sample. */
     PLATFORM_VECTOR_CLONES
     void foldChunk (Chunk& c, int count) noexcept
     {
@@ -48,18 +50,18 @@ namespace
 
             for (int i = 0; i < count; ++i)
             {
-                const bool fold = c.l[i] > 0.6;
+                const bool fold = c.remainingFold[i] > 0.6;
                 active += fold ? 1 : 0;
-                c.l[i] = fold ? c.l[i] - 0.6 : c.l[i];
-                c.a[i] = fold ? bend (c.a[i], 0.6) * 1.6 : c.a[i];
-                c.b[i] = fold ? bend (c.b[i], 0.6) * 1.6 : c.b[i];
+                c.remainingFold[i] = fold ? c.remainingFold[i] - 0.6 : c.remainingFold[i];
+                c.foldedL[i] = fold ? bend (c.foldedL[i], 0.6) * 1.6 : c.foldedL[i];
+                c.foldedR[i] = fold ? bend (c.foldedR[i], 0.6) * 1.6 : c.foldedR[i];
             }
         }
 
         for (int i = 0; i < count; ++i)
         {
-            c.a[i] = bend (c.a[i], c.l[i]) * (c.l[i] + 1.0) * c.w[i];
-            c.b[i] = bend (c.b[i], c.l[i]) * (c.l[i] + 1.0) * c.w[i];
+            c.foldedL[i] = bend (c.foldedL[i], c.remainingFold[i]) * (c.remainingFold[i] + 1.0) * c.outputScale[i];
+            c.foldedR[i] = bend (c.foldedR[i], c.remainingFold[i]) * (c.remainingFold[i] + 1.0) * c.outputScale[i];
         }
     }
 }
@@ -89,8 +91,8 @@ void processDriveStage (DriveStageState& state, cmn::SmoothedFloat& drive,
         for (int i = 0; i < count; ++i)
         {
             const float f = StageBlock::limitToUnit (drive.getNextValue() / 100.0f);
-            c.l[i] = (2.0 * f) * (2.0 * f);
-            c.w[i] = (double) (1.15f - f * 1.07999992f);
+            c.remainingFold[i] = (2.0 * f) * (2.0 * f);
+            c.outputScale[i] = (double) (1.15f - f * 1.07999992f);
 
             // The high-pass: the input less its low-pass, whose states alternate sample by
             // sample between two pairs.
@@ -98,13 +100,13 @@ void processDriveStage (DriveStageState& state, cmn::SmoothedFloat& drive,
             auto& lowR = state.useFirst ? state.right.low1 : state.right.low2;
             state.useFirst = ! state.useFirst;
 
-            c.a[i] = limitToUnitSwing (c.xL[i] - lowPass (lowL, a, c.xL[i]));
-            c.b[i] = limitToUnitSwing (c.xR[i] - lowPass (lowR, a, c.xR[i]));
+            c.foldedL[i] = limitToUnitSwing (c.xL[i] - lowPass (lowL, a, c.xL[i]));
+            c.foldedR[i] = limitToUnitSwing (c.xR[i] - lowPass (lowR, a, c.xR[i]));
         }
 
         foldChunk (c, count);
 
-        StageBlock::ditherAndWrite (c.a, c.b, state.left.dither, state.right.dither,
+        StageBlock::ditherAndWrite (c.foldedL, c.foldedR, state.left.dither, state.right.dither,
                                     io.outL + start, io.outR != nullptr ? io.outR + start : nullptr, count);
     });
 }

@@ -6,6 +6,8 @@
 // of the noise seeds, so that a test can start both sides from the same values and the dither
 // matches sample for sample.
 
+#include "tests/common/FrameGainLaw.h"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -388,14 +390,10 @@ public:
 };
 
 //==============================================================================
-/** The frame's gain for a gain position p in 0..1: 20 ln p + 6 dB, silence at or below -100 dB. */
+/** The frame's gain for a gain position p in 0..1 (FrameGainLaw.h). */
 inline double gainFromPosition (double p)
 {
-    if (! (p > 0))
-        return 0.0;
-
-    const double db = 20.0 * std::log (p) + 6.0;
-    return db <= -100.0 ? 0.0 : std::pow (10.0, db / 20.0);
+    return gainOfPosition (p);
 }
 
 } // namespace copperhaze::test::reference

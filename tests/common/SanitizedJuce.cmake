@@ -17,3 +17,13 @@ foreach(module IN ITEMS juce_graphics juce_gui_basics juce_gui_extra juce_audio_
     file(GLOB module_sources "${COPPERHAZE_JUCE_MODULES_DIR}/${module}/*.cpp")
     set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS "-O0;-fno-sanitize=all")
 endforeach()
+
+# What the code compiled against these modules is built with, beside the system libraries'
+# definitions: a plain application's JUCE, no network, no splash screen, no leak detector.
+set(COPPERHAZE_SANITIZED_JUCE_DEFINITIONS
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_CHECK_MEMORY_LEAKS=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)

@@ -1,21 +1,17 @@
 #pragma once
 
 // Shared by the fuzz targets: a processor with the product's parameter layout but no effect
-// of its own, JUCE set up once, a private home folder, and the message loop run on demand.
+// of its own, JUCE set up once, a private home folder, and the message loop run on demand
+// (tests/common).
 
-#include "cmn/core/PluginProcessor.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/MinimalFrameProcessor.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-
-namespace juce
-{
-    // JUCE's own step of its message loop; not in its headers, but it is what the loop calls.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace copperhaze::fuzz
 {
@@ -30,31 +26,10 @@ inline void require (bool condition)
 /** The frame's processor with the effect's four parameters (ids, ranges and steps as the effect
     has them) and nothing else: what the state code sees is the same, and the fuzz build needs
     none of the effect's sources. */
-class FuzzProcessor : public cmn::PluginProcessor
+class FuzzProcessor : public test::MinimalFrameProcessor
 {
 public:
-    FuzzProcessor() : cmn::PluginProcessor (&addEffectParameters) {}
-    ~FuzzProcessor() override  { prepareForDestruction(); }
-
-    static void addEffectParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-    {
-        const std::pair<const char*, float> parameters[] = {
-            { "warmth", 50.0f }, { "drive", 50.0f }, { "extra_heat", 0.0f }, { "level", 50.0f } };
-
-        for (const auto& [id, defaultValue] : parameters)
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id,
-                                                                     juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
-                                                                     defaultValue));
-    }
-
-    juce::AudioProcessorEditor* createEditor() override                 { return nullptr; }
-    bool hasEditor() const override                                     { return false; }
-    void prepareProcessing (double, int) override                       {}
-    void releaseProcessing() override                                   {}
-    void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    int getIconResourceId() override                                    { return 9; }
-    juce::String getPresetFileExtension() override                      { return ".cz_preset"; }
-    void initPresetFolder (const juce::File&) override                  {}
+    FuzzProcessor() : MinimalFrameProcessor (&addPlainEffectParameters) {}
 };
 
 /** Every parameter holds a finite value within its normalised range. */
@@ -67,11 +42,7 @@ inline void requireSaneParameters (cmn::PluginProcessor& processor)
     }
 }
 
-inline void runPendingMessages()
-{
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {}
-}
+using test::runPendingMessages;
 
 /** Points HOME at a fresh folder (removed at exit) and starts JUCE's message manager. */
 inline void setUpFuzzEnvironment()

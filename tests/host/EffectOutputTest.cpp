@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/CopperhazeReference.h"
+#include "tests/common/FrameGainLaw.h"
 #include "tests/host/PluginHost.h"
 
 #include <cmath>
@@ -107,8 +108,8 @@ TEST_P (EffectOutputTest, OutputMatchesTheFormulasAtRest)
     effect.extraHeatTarget = setting.extraHeat;
     effect.prepare (sampleRate);
 
-    const double inputGain = ref::gainFromPosition (setting.inputPosition);
-    const double outputGain = ref::gainFromPosition (setting.outputPosition);
+    const double inputGain = gainOfPosition (setting.inputPosition);
+    const double outputGain = gainOfPosition (setting.outputPosition);
 
     juce::AudioBuffer<float> buffer (2, blockSize), expected (2, blockSize);
     juce::MidiBuffer midi;

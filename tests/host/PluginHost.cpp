@@ -113,25 +113,16 @@ void setParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrNa
         ADD_FAILURE() << "no parameter " << idOrName;
 }
 
-void pumpMessages (int milliseconds)
+juce::MemoryBlock getHostState (juce::AudioPluginInstance& plugin)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    juce::MemoryBlock bytes;
+    plugin.getStateInformation (bytes);
+    return bytes;
 }
 
-bool eventually (const std::function<bool()>& condition, int limitMilliseconds)
+void setHostState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMilliseconds;
-
-    for (;;)
-    {
-        if (condition())
-            return true;
-
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        pumpMessages (5);
-    }
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
 }
 
 juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
@@ -160,18 +151,6 @@ juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, con
     }
 
     return output;
-}
-
-juce::AudioBuffer<float> makeNoise (int numSamples, float amplitude, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (2, numSamples);
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-
-    return buffer;
 }
 
 } // namespace copperhaze::test

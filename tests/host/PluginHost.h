@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include "tests/common/MessageLoop.h"
+#include "tests/common/NoiseMaker.h"
+
 #include <functional>
 #include <string>
 
@@ -55,19 +58,19 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     the current test when there is no such parameter. */
 void setParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrName, float normalisedValue);
 
+/** The plug-in's state as a host stores it. */
+juce::MemoryBlock getHostState (juce::AudioPluginInstance& plugin);
+
+/** Hands a stored state back to the plug-in as a host does. */
+void setHostState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state);
+
 /** Runs the host's message loop for a while, so that what the plug-ins posted to it (their
     asynchronous updates, through the VST3 run loop) is delivered. */
-void pumpMessages (int milliseconds);
-
-/** Pumps messages until the condition holds; false when it still does not after the limit. */
-bool eventually (const std::function<bool()>& condition, int limitMilliseconds = 20000);
+inline void pumpMessages (int milliseconds)     { pumpMessagesFor (milliseconds); }
 
 /** Runs the signal through the plug-in in consecutive blocks of at most blockSize samples and
     returns the output, as long as the input. */
 juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                           int blockSize);
-
-/** Reproducible stereo test signal: uniform noise in [-amplitude, amplitude], different per channel. */
-juce::AudioBuffer<float> makeNoise (int numSamples, float amplitude, int seed);
 
 } // namespace copperhaze::test

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "tests/common/FrameGainLaw.h"
 #include "tests/host/PluginHost.h"
 
 using namespace copperhaze::test;
@@ -35,16 +36,6 @@ namespace
         }
 
         return values;
-    }
-
-    /** Linear gain of a gain position: 20 ln p + 6 dB, silence at or below -100 dB. */
-    double gainOfPosition (float position)
-    {
-        if (! (position > 0.0f))
-            return 0.0;
-
-        const double db = 20.0 * std::log ((double) position) + 6.0;
-        return db <= -100.0 ? 0.0 : std::pow (10.0, db / 20.0);
     }
 
     const double unityGain = gainOfPosition (std::exp (-0.3f));

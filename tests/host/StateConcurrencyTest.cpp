@@ -18,18 +18,6 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 64;
 
-    juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock bytes;
-        plugin.getStateInformation (bytes);
-        return bytes;
-    }
-
-    void restoreState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& bytes)
-    {
-        plugin.setStateInformation (bytes.getData(), (int) bytes.getSize());
-    }
-
     juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin, const char* name)
     {
         auto* parameter = findParameter (plugin, name);
@@ -114,7 +102,7 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
             for (size_t i = 0; i < std::size (checked); ++i)
                 before[i] = parameterNamed (*plugin, checked[i]).getValue();
 
-            const auto saved = saveState (*plugin);
+            const auto saved = getHostState (*plugin);
 
             // Random values: set directly where the format hands them over at once (VST2), else
             // as another project's state.
@@ -132,10 +120,10 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
                 juce::MidiBuffer midi;
                 block.clear();
                 other->processBlock (block, midi);
-                restoreState (*plugin, saveState (*other));
+                setHostState (*plugin, getHostState (*other));
             }
 
-            restoreState (*plugin, saved);
+            setHostState (*plugin, saved);
 
             for (size_t i = 0; i < std::size (checked); ++i)
             {
@@ -218,10 +206,10 @@ TEST_P (StateConcurrencyTest, TheTwoStateParameterReportsTheValueItActsOn)
         EXPECT_EQ (isInputAtTheEnd (input, output), c.actsOn == 1.0f);
 
         // What it saves: restored into a fresh instance, the same value, acting the same.
-        const auto saved = saveState (*plugin);
+        const auto saved = getHostState (*plugin);
         auto restored = host.loadPrepared (format, sampleRate, 512);
         ASSERT_NE (restored, nullptr);
-        restoreState (*restored, saved);
+        setHostState (*restored, saved);
         EXPECT_EQ (parameterNamed (*restored, "Bypass").getValue(), c.actsOn);
 
         restored->releaseResources();
@@ -229,7 +217,7 @@ TEST_P (StateConcurrencyTest, TheTwoStateParameterReportsTheValueItActsOn)
         EXPECT_EQ (isInputAtTheEnd (input, processInBlocks (*restored, input, 512)), c.actsOn == 1.0f);
 
         // And the same state saved again holds the same value.
-        restoreState (*plugin, saveState (*restored));
+        setHostState (*plugin, getHostState (*restored));
         EXPECT_EQ (parameterNamed (*plugin, "Bypass").getValue(), c.actsOn);
     }
 }
@@ -249,11 +237,11 @@ TEST_P (StateConcurrencyTest, RestoredStateIsHeardFromTheFirstSampleWithoutAMess
     juce::MidiBuffer midi;
     block.clear();
     source->processBlock (block, midi);
-    const auto project = saveState (*source);
+    const auto project = getHostState (*source);
 
     auto plugin = host.loadPrepared (format, sampleRate, 512);
     ASSERT_NE (plugin, nullptr);
-    restoreState (*plugin, project);
+    setHostState (*plugin, project);
     plugin->releaseResources();
     plugin->prepareToPlay (sampleRate, 512);
 

@@ -1,6 +1,7 @@
 // The plug-in's state through the built VST3 and VST2, as a host saves and restores a project.
 #include <gtest/gtest.h>
 
+#include "tests/common/StateChunkBytes.h"
 #include "tests/host/PluginHost.h"
 
 using namespace copperhaze::test;
@@ -100,33 +101,9 @@ namespace
         int chunkOffset = -1;
     };
 
-    juce::MemoryBlock saveHostState (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock bytes;
-        plugin.getStateInformation (bytes);
-        return bytes;
-    }
-
-    void restoreHostState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& bytes)
-    {
-        plugin.setStateInformation (bytes.getData(), (int) bytes.getSize());
-    }
-
     juce::MemoryBlock chunkOf (PluginFormat format, juce::AudioPluginInstance& plugin)
     {
-        return HostState (format, saveHostState (plugin)).getChunk();
-    }
-
-    /** A chunk as the plug-in writes one: no XML header, single line. */
-    juce::MemoryBlock makeChunk (const juce::XmlElement& state)
-    {
-        const auto text = state.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        return out.getMemoryBlock();
+        return HostState (format, getHostState (plugin)).getChunk();
     }
 
     juce::MemoryBlock rawChunk (const char* text, int count)
@@ -188,7 +165,7 @@ TEST_P (StateTest, SaveChangeRestoreGivesEverythingBackByteForByte)
 
     // A project saved while slot B was active, with the editor resized and the panel moved:
     // slot B holds the current values, slot A what the user had before switching.
-    const auto saved = saveHostState (*plugin);
+    const auto saved = getHostState (*plugin);
     const HostState savedState (format, saved);
     auto state = juce::AudioProcessor::getXmlFromBinary (savedState.getChunk().getData(), (int) savedState.getChunk().getSize());
     ASSERT_NE (state, nullptr);
@@ -211,10 +188,10 @@ TEST_P (StateTest, SaveChangeRestoreGivesEverythingBackByteForByte)
     slotA->setAttribute ("drive", 0.125);
     slotA->setAttribute ("uid", "{11111111-2222-3333-4444-555555555555}");
 
-    const auto project = makeChunk (*state);
+    const auto project = makeStateChunk (*state);
     const auto projectBytes = savedState.withChunk (project);
 
-    restoreHostState (*plugin, projectBytes);
+    setHostState (*plugin, projectBytes);
     EXPECT_EQ (chunkOf (format, *plugin), project) << "right after the restore";
     letStateSettle (format, *plugin);
     EXPECT_EQ (chunkOf (format, *plugin), project) << "once the plug-in has caught up";
@@ -226,7 +203,7 @@ TEST_P (StateTest, SaveChangeRestoreGivesEverythingBackByteForByte)
     letStateSettle (format, *plugin);
     ASSERT_NE (chunkOf (format, *plugin), project);
 
-    restoreHostState (*plugin, projectBytes);
+    setHostState (*plugin, projectBytes);
     EXPECT_EQ (chunkOf (format, *plugin), project);
     EXPECT_NEAR (valueOf (*plugin, "Drive"), 0.8f, 1.0e-6f);
     EXPECT_NEAR (valueOf (*plugin, "Level"), 0.5f, 1.0e-6f);
@@ -236,7 +213,7 @@ TEST_P (StateTest, SaveChangeRestoreGivesEverythingBackByteForByte)
     // A second instance, as when the project is opened in another session.
     auto other = host.loadPrepared (format, 44100.0, 512);
     ASSERT_NE (other, nullptr);
-    restoreHostState (*other, projectBytes);
+    setHostState (*other, projectBytes);
     EXPECT_EQ (chunkOf (format, *other), project);
     letStateSettle (format, *other);
     EXPECT_EQ (chunkOf (format, *other), project);
@@ -255,7 +232,7 @@ TEST_P (StateTest, ChunksThatAreNotTheProcessorsChangeNothing)
     setValue (*plugin, "Warmth", 0.2f);
     letStateSettle (format, *plugin);
 
-    const auto saved = saveHostState (*plugin);
+    const auto saved = getHostState (*plugin);
     const HostState savedState (format, saved);
     const auto original = savedState.getChunk();
     const auto* originalBytes = static_cast<const char*> (original.getData());
@@ -271,13 +248,13 @@ TEST_P (StateTest, ChunksThatAreNotTheProcessorsChangeNothing)
         { "count with top bit set", rawChunk ("<state/>", (int) 0x80000008u) },
         { "truncated",   juce::MemoryBlock (originalBytes, original.getSize() / 2) },
         { "not XML",     rawChunk ("no markup here", 14) },
-        { "wrong root",  makeChunk (juce::XmlElement ("preset")) },
+        { "wrong root",  makeStateChunk (juce::XmlElement ("preset")) },
     };
 
     for (const auto& [name, chunk] : cases)
     {
         SCOPED_TRACE (name);
-        restoreHostState (*plugin, savedState.withChunk (chunk));
+        setHostState (*plugin, savedState.withChunk (chunk));
         EXPECT_EQ (chunkOf (format, *plugin), original);
         EXPECT_NEAR (valueOf (*plugin, "Warmth"), 0.2f, 1.0e-6f);
     }

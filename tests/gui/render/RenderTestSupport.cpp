@@ -1,41 +1,9 @@
 #include "tests/gui/render/RenderTestSupport.h"
 
-#include <chrono>
 #include <vector>
-
-namespace juce
-{
-    // JUCE's own message pump step (juce_events); it has no public declaration.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace copperhaze::test
 {
-
-void pumpMessagesFor (int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-
-    while (std::chrono::steady_clock::now() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-}
-
-bool pumpMessagesUntil (const std::function<bool()>& condition, int guardMilliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (guardMilliseconds);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    return true;
-}
 
 void saveScreenshot (const juce::Image& image, const juce::String& name)
 {

@@ -4,6 +4,7 @@
 #include "cmn/render/NanoVGGraphicsContext.h"
 #include "cmn/render/NanoVGImage.h"
 #include "cmn/render/Render3DManager.h"
+#include "tests/common/MessageLoop.h"
 
 #include <atomic>
 #include <functional>
@@ -14,14 +15,6 @@
 
 namespace copperhaze::test
 {
-
-/** Runs the message loop for a while. */
-void pumpMessagesFor (int milliseconds);
-
-/** Runs the message loop until the condition holds; gives up (returning false) after a generous
-    guard time that only keeps a broken build from hanging.
-*/
-bool pumpMessagesUntil (const std::function<bool()>& condition, int guardMilliseconds = 20000);
 
 /** Saves a picture as PNG into the folder named by COPPERHAZE_SCREENSHOT_DIR, when it is set. */
 void saveScreenshot (const juce::Image&, const juce::String& name);

@@ -5,6 +5,8 @@
 
 #include "cmn/spectrum/SpectrumGrid.h"
 #include "cmn/spectrum/SpectrumPanel.h"
+#include "cmn/ui/PluginControlPanel.h"
+#include "cmn/ui/PluginControlPanelFrame.h"
 #include "cmn/ui/PluginEditor.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "plugin/CopperhazeProcessor.h"
@@ -279,17 +281,26 @@ TEST (SpectrumDisplay, SineThroughTheProcessorPeaksAtItsFrequencyEvenWhenThePrep
     expectOutputPeakAt (window, frame, 1000.0);
     saveScreenshot (frame, "spectrum_gl_layer_1kHz");
 
-    // Composited: the curve shows through the component layer, under the grid and the labels
-    // (below the legend, which is yellow too), since nothing is painted beneath the display.
+    // Composited: the curve shows through the component layer, under the grid and the labels,
+    // since nothing is painted beneath the display. Searched below the legend (yellow too) and
+    // below the control panel, which lies over the display's top.
     const auto shown = window.readComposite();
     saveScreenshot (shown, "spectrum_editor_1kHz");
-    const auto belowLegend = window.plotArea().withTrimmedTop (60);
-    EXPECT_NEAR (topmost (shown, belowLegend, isYellow).x, window.expectedX (1000.0), 4);
+    auto uncovered = window.plotArea().withTrimmedTop (60);
+
+    if (auto* controls = dynamic_cast<cmn::PluginEditor&> (*window.editor).getControlPanelFrame())
+        uncovered = uncovered.withTop (juce::jmax (uncovered.getY(), controls->getBottom() + 2));
+
+    EXPECT_NEAR (topmost (shown, uncovered, isYellow).x, window.expectedX (1000.0), 4);
 
     // The input curve (here beneath the louder output's) peaks there too.
     window.panel->setCurveColour (false, juce::Colour (0x00ffcc02));
     window.panel->setFillColour (false, juce::Colour (0x00ffcc02));
-    frame = window.readFrame();
+    frame = window.waitForFrame ([&] (const juce::Image& f)
+    {
+        const auto peak = topmost (f, window.plotArea(), isBlue);
+        return peak.y >= 0 && peak.y < window.plotArea().getCentreY();
+    });
     saveScreenshot (window.readComposite(), "spectrum_editor_1kHz_input_only");
     const auto inputPeak = topmost (frame, window.plotArea(), isBlue);
     EXPECT_NEAR (inputPeak.x, window.expectedX (1000.0), 4);
@@ -433,6 +444,37 @@ TEST (SpectrumDisplay, ThePanelLeavesTheFrequencyStripOutWithoutTheSpectrum)
     }
 }
 
+TEST (SpectrumDisplay, LevelTimelinesShowTheAnalysersLevelsWithoutTheSpectrum)
+{
+    ProcessorWithAnalysers processor (Analyser::inputAnalyserFlag | Analyser::outputAnalyserFlag | Analyser::levelRmsFlag);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    // The output's timeline hidden, so that the input's is measured alone.
+    EditorWindow window (processor, [] (cmn::SpectrumComp& s)
+    {
+        s.outputTimelineStyle.strokeColour = s.outputTimelineStyle.fillColour = juce::Colour (0x00ffcc02);
+    });
+    ASSERT_TRUE (window.isOpen());
+    ASSERT_TRUE (window.waitForFrames());
+    EXPECT_FALSE (window.spectrum->isShowingInputSpectrum());
+
+    // A 0.5 sine's RMS level, -9.03 dB, where the curves draw it.
+    SineFeeder feeder (processor, 1000.0, false);
+    const auto plot = window.plotArea();
+    const double level = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
+    const double expectedY = plot.getY() + (12.0 - level) / 108.0 * plot.getHeight();
+
+    const auto frame = window.waitForFrame ([&] (const juce::Image& f)
+    {
+        const auto top = topmost (f, plot, isBlue);
+        return top.y >= 0 && std::abs (top.y - expectedY) <= 3.0;
+    });
+
+    EXPECT_NEAR (topmost (frame, plot, isBlue).y, expectedY, 3.0);
+    EXPECT_EQ (countPixels (frame, plot, isYellow), 0);
+    saveScreenshot (window.readComposite(), "spectrum_editor_input_level_timeline");
+}
+
 TEST (SpectrumDisplay, LevelLinesLieAtTheCurveHeightOfTheirLevel)
 {
     // The brightest row near a level, over a stretch of columns (frequency lines brighten
@@ -548,11 +590,12 @@ TEST (SpectrumDisplay, TransparentCurvesDrawNothing)
     SineFeeder feeder (processor, 1000.0, false);
     ASSERT_TRUE (outputPeakShows (window, window.waitForFrame ([&] (const juce::Image& f) { return outputPeakShows (window, f); })));
 
-    // The output's colours both transparent: only the input curve remains.
+    // The output's colours both transparent: only the input curve remains (each analyser runs
+    // on its own thread, so the input's curve may rise a little later than the output's).
     window.panel->setCurveColour (false, juce::Colour (0x00ffcc02));
     window.panel->setFillColour (false, juce::Colour (0x00ffcc02));
-    auto frame = window.readFrame();
     const auto plot = window.plotArea();
+    auto frame = window.waitForFrame ([&] (const juce::Image& f) { return countPixels (f, plot, isBlue) > 100; });
     EXPECT_EQ (countPixels (frame, plot, isYellow), 0);
     EXPECT_GT (countPixels (frame, plot, isBlue), 100);
 

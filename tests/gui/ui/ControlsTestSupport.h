@@ -5,7 +5,7 @@
 // with chosen times (so clicks pair into double-clicks or not), a host-side gesture recorder,
 // bytes that end right before unreadable memory, and a small PNG strip builder.
 
-#include "cmn/core/PluginProcessor.h"
+#include "tests/common/MinimalFrameProcessor.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,21 +23,14 @@ namespace copperhaze::test
 
 /** The frame's processor with the effect's four parameters (0 to 100 in steps of 1) and three
     more: "mode" (three values), "skewed" (0 to 100, skew 0.5) and "smooth" (0 to 1, no step). */
-class KnobTestProcessor : public cmn::PluginProcessor
+class KnobTestProcessor : public MinimalFrameProcessor
 {
 public:
-    KnobTestProcessor() : cmn::PluginProcessor (&addTestParameters) {}
-    ~KnobTestProcessor() override { prepareForDestruction(); }
+    KnobTestProcessor() : MinimalFrameProcessor (&addTestParameters) {}
 
     static void addTestParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
     {
-        const std::pair<const char*, float> effect[] = {
-            { "warmth", 50.0f }, { "drive", 50.0f }, { "extra_heat", 0.0f }, { "level", 50.0f } };
-
-        for (const auto& [id, defaultValue] : effect)
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id,
-                                                                     juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
-                                                                     defaultValue));
+        addPlainEffectParameters (layout);
 
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mode", 1 }, "Mode",
                                                                  juce::NormalisableRange<float> (0.0f, 2.0f, 1.0f), 0.0f));
@@ -46,15 +39,6 @@ public:
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "smooth", 1 }, "Smooth",
                                                                  juce::NormalisableRange<float> (0.0f, 1.0f), 0.25f));
     }
-
-    juce::AudioProcessorEditor* createEditor() override                 { return nullptr; }
-    bool hasEditor() const override                                     { return false; }
-    void prepareProcessing (double, int) override                       {}
-    void releaseProcessing() override                                   {}
-    void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    int getIconResourceId() override                                    { return 9; }
-    juce::String getPresetFileExtension() override                      { return ".cz_preset"; }
-    void initPresetFolder (const juce::File&) override                  {}
 
     juce::RangedAudioParameter& parameter (const juce::String& id)      { return *parameters.getParameter (id); }
 
@@ -123,20 +107,13 @@ private:
 
 /** A top-level window for controls that sends mouse events through its peer with times the
     test chooses: presses more than the double-click time apart stay single clicks. */
-class ControlWindow : public juce::Component
+class ControlWindow : public TestWindow
 {
 public:
     explicit ControlWindow (int w = 480, int h = 260, juce::Colour fill = juce::Colour (0xff17212b))
-        : colour (fill)
+        : TestWindow (fill, w, h)
     {
-        setOpaque (true);
-        setBounds (40, 40, w, h);
-        addToDesktop (0);
-        setVisible (true);
-        pumpUntil ([this] { return isShowing() && getPeer() != nullptr; });
     }
-
-    void paint (juce::Graphics& g) override { g.fillAll (colour); }
 
     /** Position of a point of a child component in this window. */
     juce::Point<int> at (juce::Component& c, juce::Point<int> local) { return getLocalPoint (&c, local); }
@@ -147,12 +124,12 @@ public:
         // Mouse events take the keyboard's keys from JUCE's current modifiers, not the peer event.
         const auto keys = juce::ModifierKeys::currentModifiers;
         juce::ModifierKeys::currentModifiers = extra.withoutMouseButtons();
-        send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier), 1000);
+        sendMouse (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier), 1000);
         juce::ModifierKeys::currentModifiers = keys;
     }
 
-    void dragTo (juce::Point<int> p)                                  { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20); }
-    void release (juce::Point<int> p)                                 { send (p, {}, 20); }
+    void dragTo (juce::Point<int> p)                                  { sendMouse (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20); }
+    void release (juce::Point<int> p)                                 { sendMouse (p, {}, 20); }
     void click (juce::Point<int> p, juce::ModifierKeys extra = {})    { press (p, extra); release (p); }
 
     /** Two presses 60 ms apart at the same place. */
@@ -164,7 +141,7 @@ public:
         if (betweenClicks)
             betweenClicks();
 
-        send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20);
+        sendMouse (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20);
         release (p);
     }
 
@@ -172,7 +149,7 @@ public:
     void move (juce::Point<int> p)
     {
         juce::Desktop::setMousePosition (localPointToGlobal (p));
-        send (p, {}, 20);
+        sendMouse (p, {}, 20);
         pumpUntil ([this, p] { return getLocalPoint (nullptr, juce::Desktop::getMousePosition()) == p; }, 2000);
     }
 
@@ -181,26 +158,6 @@ public:
         for (auto c : text)
             key (juce::KeyPress (c, {}, c));
     }
-
-    void key (const juce::KeyPress& k)
-    {
-        if (auto* peer = getPeer())
-            peer->handleKeyPress (k);
-    }
-
-    juce::Colour colour;
-
-private:
-    void send (juce::Point<int> p, juce::ModifierKeys mods, int millisecondsLater)
-    {
-        eventTime += millisecondsLater;
-        if (auto* peer = getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, eventTime);
-    }
-
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
 /** A copy of some bytes placed so that the byte after the last one is unreadable: a read past

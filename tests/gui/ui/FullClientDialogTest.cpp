@@ -40,20 +40,6 @@ namespace
         EXPECT_NEAR (actual.getGreen(), expected.getGreen(), 1) << actual.toDisplayString (true);
         EXPECT_NEAR (actual.getBlue(), expected.getBlue(), 1) << actual.toDisplayString (true);
     }
-
-    /** Counts a result and its own deletion. */
-    struct RecordingCallback : juce::ModalComponentManager::Callback
-    {
-        RecordingCallback (std::vector<int>& resultsOut, bool& deletedOut) : results (resultsOut), deleted (deletedOut)
-        {
-            deleted = false;
-        }
-        ~RecordingCallback() override { deleted = true; }
-        void modalStateFinished (int result) override { results.push_back (result); }
-
-        std::vector<int>& results;
-        bool& deleted;
-    };
 }
 
 class FullClientDialogTest : public testing::Test

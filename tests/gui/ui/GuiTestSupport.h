@@ -2,57 +2,39 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
+#include "tests/common/MessageLoop.h"
+#include "tests/common/TestWindow.h"
 
-namespace juce
-{
-    // JUCE's own message pump step (the dispatch loop is not compiled in: no modal loops).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include <functional>
 
 namespace copperhaze::test
 {
     /** Runs every message already waiting, including those they post in turn. */
     inline void dispatchPendingMessages()
     {
-        for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
+        runPendingMessages();
     }
 
-    /** Runs messages until done() holds; false when it did not within the time limit. */
+    /** Runs messages until done() holds, then those still waiting; false when it did not hold
+        within the time limit. */
     inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        if (! pumpMessagesUntil (done, timeoutMs))
+            return false;
 
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-
-        dispatchPendingMessages();
+        runPendingMessages();
         return true;
     }
 
-    /** A plain top-level window filled with one colour, standing in for an editor. */
-    class PlainWindow : public juce::Component
+    /** A plain top-level window filled with one colour, standing in for an editor. Its mouse
+        events lie a second apart, so that clicks never pair into double-clicks. */
+    class PlainWindow : public TestWindow
     {
     public:
         explicit PlainWindow (juce::Colour fill = juce::Colour (0xff204060), int w = 1024, int h = 800)
-            : colour (fill)
+            : TestWindow (fill, w, h)
         {
-            setOpaque (true);
-            setBounds (40, 40, w, h);
-            addToDesktop (0);
-            setVisible (true);
-            pumpUntil ([this] { return isShowing() && getPeer() != nullptr; });
         }
-
-        void paint (juce::Graphics& g) override { g.fillAll (colour); }
 
         /** Sends a real mouse press and release through the window's peer. */
         void click (juce::Point<int> position)
@@ -61,41 +43,10 @@ namespace copperhaze::test
             release (position);
         }
 
-        void press (juce::Point<int> position)
-        {
-            send (position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-        }
-
-        void drag (juce::Point<int> position)
-        {
-            send (position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-        }
-
-        void release (juce::Point<int> position)
-        {
-            send (position, juce::ModifierKeys());
-        }
-
-        void pressKey (const juce::KeyPress& key)
-        {
-            if (auto* peer = getPeer())
-                peer->handleKeyPress (key);
-        }
-
-        juce::Colour colour;
-
-    private:
-        void send (juce::Point<int> position, juce::ModifierKeys mods)
-        {
-            // Spaced in time so that clicks never pair into double-clicks.
-            eventTime += 1000;
-            if (auto* peer = getPeer())
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), mods,
-                                        juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation, eventTime);
-        }
-
-        juce::int64 eventTime = juce::Time::currentTimeMillis();
+        void press (juce::Point<int> position)      { sendMouse (position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1000); }
+        void drag (juce::Point<int> position)       { sendMouse (position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1000); }
+        void release (juce::Point<int> position)    { sendMouse (position, juce::ModifierKeys(), 1000); }
+        void pressKey (const juce::KeyPress& k)     { key (k); }
     };
 
     /** Records its own deletion. */

@@ -319,6 +319,50 @@ TEST_F (LevelFaderTest, theFaderHoldsItsMeasurerAndLeavesItWhenDeleted)
     fader = std::make_unique<Fader> (window.manager.get());
 }
 
+TEST_F (LevelFaderTest, aBarPaintsOnlyAOnePixelBevelOverItsGPUFill)
+{
+    const juce::Colour base (0xff2a3440);
+    fader->barBackgroundColour = base;
+    attachWithoutTimer();
+    writePeaks (*fader, 1, { 0.0f });
+    fader->updateBars();
+    ASSERT_EQ (fader->getNumBars(), 1);
+    auto& bar = *fader->getBar (0);
+    const auto w = bar.getWidth(), h = bar.getHeight();
+
+    juce::Image painted (juce::Image::ARGB, w, h, true);
+    {
+        juce::Graphics g (painted);
+        bar.paintEntireComponent (g, false);
+    }
+
+    // Darkened by 0.5: each channel / 1.5; brightened by 0.1: 255 - (255 - c) / 1.1.
+    const auto dark = juce::Colour ((juce::uint8) (0x2a / 1.5), (juce::uint8) (0x34 / 1.5), (juce::uint8) (0x40 / 1.5));
+    const auto light = juce::Colour ((juce::uint8) (255 - (255 - 0x2a) / 1.1), (juce::uint8) (255 - (255 - 0x34) / 1.1),
+                                     (juce::uint8) (255 - (255 - 0x40) / 1.1));
+
+    for (int y : { 0, h / 2, h - 2 })
+        EXPECT_TRUE (coloursMatch (painted.getPixelAt (0, y), dark, 1)) << "left column, row " << y;
+    for (int x : { 1, w / 2, w - 2 })
+        EXPECT_TRUE (coloursMatch (painted.getPixelAt (x, 0), dark, 1)) << "top row, column " << x;
+    for (int y : { 1, h / 2, h - 1 })
+        EXPECT_TRUE (coloursMatch (painted.getPixelAt (w - 1, y), light, 1)) << "right column, row " << y;
+    for (int x : { 1, w / 2, w - 2 })
+        EXPECT_TRUE (coloursMatch (painted.getPixelAt (x, h - 1), light, 1)) << "bottom row, column " << x;
+
+    EXPECT_TRUE (coloursMatch (painted.getPixelAt (0, h - 1), dark, 1)) << "the left column spans the full height";
+    EXPECT_TRUE (coloursMatch (painted.getPixelAt (w - 1, 0), dark, 1)) << "the top row spans the rest of the width";
+
+    for (int x : { 1, w / 2, w - 2 })
+        for (int y : { 1, h / 2, h - 2 })
+            EXPECT_EQ (painted.getPixelAt (x, y).getAlpha(), 0) << "the inside is left to the OpenGL pass";
+
+    EXPECT_TRUE (bar.isOpaque()) << "so nothing painted behind it covers the OpenGL fill";
+    bool self = true, children = true;
+    bar.getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self || children) << "clicks go to the slider";
+}
+
 //==============================================================================
 TEST (LevelFaderSlider, readsItsValueInDbOfTheFadersScale)
 {

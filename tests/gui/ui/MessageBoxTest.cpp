@@ -3,9 +3,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "cmn/core/PluginProcessor.h"
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/PluginLookAndFeel.h"
+#include "tests/common/MinimalFrameProcessor.h"
+#include "tests/common/RecordingCallback.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 
 #include <thread>
@@ -13,25 +14,13 @@
 using copperhaze::test::dispatchPendingMessages;
 using copperhaze::test::PlainWindow;
 using copperhaze::test::pumpUntil;
+using copperhaze::test::RecordingCallback;
 using Dialog = cmn::FullClientDialog;
 using Box = cmn::FullClientDialog::MessageBox;
 using Icon = juce::MessageBoxIconType;
 
 namespace
 {
-    struct RecordingCallback : juce::ModalComponentManager::Callback
-    {
-        RecordingCallback (std::vector<int>& resultsOut, bool& deletedOut) : results (resultsOut), deleted (deletedOut)
-        {
-            deleted = false;
-        }
-        ~RecordingCallback() override { deleted = true; }
-        void modalStateFinished (int result) override { results.push_back (result); }
-
-        std::vector<int>& results;
-        bool& deleted;
-    };
-
     class TestEditor : public juce::AudioProcessorEditor
     {
     public:
@@ -45,18 +34,13 @@ namespace
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0e1621)); }
     };
 
-    class TestProcessor : public cmn::PluginProcessor
+    class TestProcessor : public copperhaze::test::MinimalFrameProcessor
     {
     public:
         ~TestProcessor() override { prepareForDestruction(); }
 
-        void prepareProcessing (double, int) override {}
-        void releaseProcessing() override {}
-        void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        int getIconResourceId() override { return 9; }
-        juce::String getPresetFileExtension() override { return ".cz_preset"; }
-        void initPresetFolder (const juce::File&) override {}
         juce::AudioProcessorEditor* createEditor() override { return new TestEditor (*this, editorBounds); }
+        bool hasEditor() const override { return true; }
 
         juce::Rectangle<int> editorBounds { 60, 60, 800, 600 };
 

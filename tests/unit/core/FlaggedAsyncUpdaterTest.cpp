@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "cmn/core/FlaggedAsyncUpdater.h"
-#include "tests/unit/state/MessageLoop.h"
+#include "tests/common/MessageLoop.h"
 
 using namespace copperhaze::test;
 

@@ -139,8 +139,7 @@ TEST_P (CopperhazeEffectOutput, SilenceAfterSignalMatchesTheFormulas)
     const size_t silenceStart = 700, quietTail = 1548;
     EffectPair pair (GetParam(), 512);
     TestSignal signal (sum (sizes));
-    std::fill (signal.left.begin() + (long) silenceStart, signal.left.end(), 0.0f);
-    std::fill (signal.right.begin() + (long) silenceStart, signal.right.end(), 0.0f);
+    signal.silenceFrom (silenceStart);
     Outputs expected;
     const auto actual = pair.runEffect (signal, sizes, false, expected);
 
@@ -148,14 +147,7 @@ TEST_P (CopperhazeEffectOutput, SilenceAfterSignalMatchesTheFormulas)
     EXPECT_TRUE (blocksMatch (actual.right, expected.right, stageTolerance (expected.right)));
 
     // Once the ringing has died away, relative to the level of the very quiet signal left.
-    for (const auto& [a, e] : { std::make_pair (&actual.left, &expected.left), std::make_pair (&actual.right, &expected.right) })
-    {
-        const size_t n = e->size() - quietTail;
-        const double peak = peakOf (e->data() + quietTail, n);
-        EXPECT_GT (peak, 0.0);
-        EXPECT_LT (peak, 1e-6);
-        EXPECT_TRUE (blocksMatch (a->data() + quietTail, e->data() + quietTail, n, 1e-6 * peak));
-    }
+    expectQuietTailMatches (actual, expected, quietTail);
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, CopperhazeEffectOutput,

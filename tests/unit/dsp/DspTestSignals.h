@@ -31,6 +31,13 @@ struct TestSignal
                 left[(size_t) i] = right[(size_t) i] = 0.0f;
         }
     }
+
+    /** Digital silence in both channels from the given sample on. */
+    void silenceFrom (size_t start)
+    {
+        std::fill (left.begin() + (long) start, left.end(), 0.0f);
+        std::fill (right.begin() + (long) start, right.end(), 0.0f);
+    }
 };
 
 /** The two output channels of a run. */
@@ -86,6 +93,20 @@ inline testing::AssertionResult blocksMatch (const std::vector<float>& actual, c
         return testing::AssertionFailure() << "sizes differ: " << actual.size() << " and " << expected.size();
 
     return blocksMatch (actual.data(), expected.data(), actual.size(), tolerance);
+}
+
+/** Once the ringing after a signal has died away (from quietTail on), both channels carry a very
+    quiet signal, never silence, that matches relative to its own level. */
+inline void expectQuietTailMatches (const Outputs& actual, const Outputs& expected, size_t quietTail)
+{
+    for (const auto& [a, e] : { std::make_pair (&actual.left, &expected.left), std::make_pair (&actual.right, &expected.right) })
+    {
+        const size_t n = e->size() - quietTail;
+        const double peak = peakOf (e->data() + quietTail, n);
+        EXPECT_GT (peak, 0.0);
+        EXPECT_LT (peak, 1e-6);
+        EXPECT_TRUE (blocksMatch (a->data() + quietTail, e->data() + quietTail, n, 1e-6 * peak));
+    }
 }
 
 /** The stages' agreement with the reference: 2e-6 of full scale, or of the peak when louder. */

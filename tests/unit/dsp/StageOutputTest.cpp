@@ -271,8 +271,7 @@ TEST_P (StageOutput, SilenceAfterSignalMatches)
     // substitutes take over, each from the sample where the silence starts.
     TestSignal signal (totalLength());
     const size_t silenceStart = 1500, quietTail = 2500;
-    std::fill (signal.left.begin() + (long) silenceStart, signal.left.end(), 0.0f);
-    std::fill (signal.right.begin() + (long) silenceStart, signal.right.end(), 0.0f);
+    signal.silenceFrom (silenceStart);
 
     const auto result = run (signal, false);
     expectMatch (result, false);
@@ -281,14 +280,7 @@ TEST_P (StageOutput, SilenceAfterSignalMatches)
     // Once the ringing has died away, relative to the level of the very quiet signal left.
     const auto& [actual, expected] = result;
 
-    for (const auto& [a, e] : { std::make_pair (&actual.left, &expected.left), std::make_pair (&actual.right, &expected.right) })
-    {
-        const size_t n = e->size() - quietTail;
-        const double peak = peakOf (e->data() + quietTail, n);
-        EXPECT_GT (peak, 0.0);
-        EXPECT_LT (peak, 1e-6);
-        EXPECT_TRUE (blocksMatch (a->data() + quietTail, e->data() + quietTail, n, 1e-6 * peak));
-    }
+    expectQuietTailMatches (actual, expected, quietTail);
 }
 
 INSTANTIATE_TEST_SUITE_P (Stages, StageOutput,

@@ -5,7 +5,7 @@
 #include "cmn/core/PluginPresetManager.h"
 #include "cmn/core/PresetFiles.h"
 #include "plugin/CopperhazeProcessor.h"
-#include "tests/unit/state/MessageLoop.h"
+#include "tests/common/MessageLoop.h"
 
 namespace copperhaze::test
 {

@@ -8,17 +8,18 @@
 
 #include "cmn/core/PresetFiles.h"
 #include "plugin/CopperhazeProcessor.h"
+#include "tests/common/MinimalFrameProcessor.h"
 
 namespace
 {
     /** An effect whose constructor pauses until the test lets it go on, and which records whether
         message-thread work reached it before it was built. */
-    class PausingEffect : public cmn::PluginProcessor
+    class PausingEffect : public copperhaze::test::MinimalFrameProcessor
     {
     public:
         PausingEffect (std::atomic<PausingEffect*>& underConstruction, juce::WaitableEvent& paused,
                        juce::WaitableEvent& goOn)
-            : cmn::PluginProcessor (&CopperhazeProcessor::addEffectParameters)
+            : MinimalFrameProcessor (&CopperhazeProcessor::addEffectParameters)
         {
             underConstruction = this;
             paused.signal();
@@ -28,13 +29,6 @@ namespace
         }
 
         ~PausingEffect() override   { prepareForDestruction(); }
-
-        void prepareProcessing (double, int) override {}
-        void releaseProcessing() override {}
-        void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        int getIconResourceId() override                        { return 9; }
-        juce::String getPresetFileExtension() override          { return ".cz_preset"; }
-        juce::AudioProcessorEditor* createEditor() override     { return nullptr; }
 
         void initPresetFolder (const juce::File&) override
         {

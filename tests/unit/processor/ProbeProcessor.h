@@ -1,6 +1,8 @@
 #pragma once
 
 #include "plugin/CopperhazeProcessor.h"
+#include "tests/common/FrameGainLaw.h"
+#include "tests/common/NoiseMaker.h"
 
 namespace copperhaze::test
 {
@@ -64,29 +66,5 @@ public:
         return output;
     }
 };
-
-/** Reproducible test noise in [-amplitude, amplitude]. */
-inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, float amplitude, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-
-    return buffer;
-}
-
-/** Linear gain of a gain position, straight from the level scale: 20 ln p + 6 dB, silence at or
-    below -100 dB. */
-inline double gainOfPosition (double position)
-{
-    if (! (position > 0.0))
-        return 0.0;
-
-    const double db = 20.0 * std::log (position) + 6.0;
-    return db <= -100.0 ? 0.0 : std::pow (10.0, db / 20.0);
-}
 
 } // namespace copperhaze::test

@@ -7,25 +7,18 @@
 #include <thread>
 
 #include "plugin/CopperhazeProcessor.h"
-#include "tests/unit/state/MessageLoop.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/MinimalFrameProcessor.h"
 
 using namespace copperhaze::test;
 
 namespace
 {
     /** The frame with the effect's parameters and no processing of its own. */
-    class BareEffect : public cmn::PluginProcessor
+    class BareEffect : public MinimalFrameProcessor
     {
     public:
-        BareEffect() : cmn::PluginProcessor (&CopperhazeProcessor::addEffectParameters) {}
-
-        void prepareProcessing (double, int) override {}
-        void releaseProcessing() override {}
-        void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        int getIconResourceId() override                        { return 9; }
-        juce::String getPresetFileExtension() override          { return ".cz_preset"; }
-        void initPresetFolder (const juce::File&) override      {}
-        juce::AudioProcessorEditor* createEditor() override     { return nullptr; }
+        BareEffect() : MinimalFrameProcessor (&CopperhazeProcessor::addEffectParameters) {}
 
         void setDrive (float normalised)
         {
@@ -95,6 +88,7 @@ namespace
         ~EditorEffect() override    { prepareForDestruction(); }
 
         juce::AudioProcessorEditor* createEditor() override     { return new ClosingEditor (*this); }
+        bool hasEditor() const override                         { return true; }
 
         void deleteAnalysers() override
         {

@@ -2,6 +2,7 @@
 #include "tests/unit/state/StateTestSupport.h"
 
 #include "cmn/core/PresetFiles.h"
+#include "tests/common/StateChunkBytes.h"
 
 #include <climits>
 
@@ -18,12 +19,7 @@ namespace
     /** A chunk of the given text with a correct header. */
     juce::MemoryBlock chunkOfText (const std::string& text)
     {
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
+        return makeStateChunk (text.data(), text.size());
     }
 
     const char* const effectIds[] = { "warmth", "drive", "extra_heat", "level" };

@@ -10,7 +10,8 @@
 #include <thread>
 
 #include "plugin/CopperhazeProcessor.h"
-#include "tests/unit/state/MessageLoop.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/NoiseMaker.h"
 
 namespace
 {
@@ -112,9 +113,7 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
 
         while (! stop)
         {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < 64; ++i)
-                    block.setSample (channel, i, random.nextFloat() - 0.5f);
+            copperhaze::test::fillWithNoise (block, 0.5f, random);
 
             processor.processBlock (block, midi);
 

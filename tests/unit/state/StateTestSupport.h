@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/CopperhazeProcessor.h"
-#include "tests/unit/state/MessageLoop.h"
+#include "tests/common/MessageLoop.h"
 
 namespace copperhaze::test
 {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "cmn/core/DummyProcessor.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 
 namespace
@@ -59,27 +60,6 @@ namespace
                                      return (juce::uint32) std::lround (lo + (hi - lo) * a) << shift; };
         return 0xff000000 | mix (16) | mix (8) | mix (0);
     }
-
-    struct TestProcessor : juce::AudioProcessor
-    {
-        const juce::String getName() const override                  { return "test"; }
-        void prepareToPlay (double, int) override                     {}
-        void releaseResources() override                              {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override                  { return 0.0; }
-        bool acceptsMidi() const override                             { return false; }
-        bool producesMidi() const override                            { return false; }
-        juce::AudioProcessorEditor* createEditor() override           { return nullptr; }
-        bool hasEditor() const override                               { return false; }
-        int getNumPrograms() override                                 { return 1; }
-        int getCurrentProgram() override                              { return 0; }
-        void setCurrentProgram (int) override                         {}
-        const juce::String getProgramName (int) override              { return {}; }
-        void changeProgramName (int, const juce::String&) override    {}
-        void getStateInformation (juce::MemoryBlock&) override        {}
-        void setStateInformation (const void*, int) override          {}
-    };
 
     struct TestEditor : juce::AudioProcessorEditor
     {
@@ -259,7 +239,7 @@ TEST_F (LookAndFeel, tooltipSitsBesideThePointerAwayFromTheCentre)
 
 TEST_F (LookAndFeel, comboBoxMenusOpenInsideTheEditor)
 {
-    TestProcessor processor;
+    cmn::DummyProcessor processor;
     TestEditor editor (processor);
     juce::Component panel;
     juce::ComboBox box;
