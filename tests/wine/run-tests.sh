@@ -15,6 +15,8 @@ if [[ "${1:-}" == "--inside-display" ]]; then
     shift
     started=$SECONDS
     wineboot --init > /dev/null 2>&1
+    # A crash ends its program with a backtrace instead of a dialog waiting for a click.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
     wineserver --wait
     echo "Wine prefix created in $((SECONDS - started)) s"
     # Every test program starts faster against a running server.

@@ -27,6 +27,9 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
         flock 9
         if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
             wineboot --init > /dev/null 2>&1
+            # A crash must end the program with a backtrace on stderr: Wine's crash dialog
+            # would wait on the virtual display for a click that never comes.
+            wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
             wineserver --wait
         fi
     ) 9> "$WINEPREFIX.lock"

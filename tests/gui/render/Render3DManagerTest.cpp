@@ -254,3 +254,54 @@ TEST_F (Render3DManagerTest, WithoutNanoVGTheFrameIsClearedButNothingIsDrawn)
     window.manager->removeRenderer (&painter);
     EXPECT_EQ (painter.releases, 1);
 }
+
+TEST_F (Render3DManagerTest, TheContextIsOpenGL32CoreWithDepthAndStencilBuffers)
+{
+    // JUCE falls back to a legacy context without a word when the 3.2 core one cannot be made;
+    // NanoVG's GL3 back end and the shaders need the core one, so the pass checks what it got.
+    struct ContextFacts
+    {
+        int major = 0, minor = 0, profileMask = 0, depthBits = 0, stencilBits = 0;
+        juce::String version, renderer;
+    };
+
+    ContextFacts facts;
+    std::atomic<bool> seen { false };
+
+    auto& probe = window.addProbe ({ 0, 0, 10, 10 });
+    probe.onRender = [&] (ProbeRenderer&)
+    {
+        using namespace juce::gl;
+
+        if (seen)
+            return;
+
+        glGetIntegerv (GL_MAJOR_VERSION, &facts.major);
+        glGetIntegerv (GL_MINOR_VERSION, &facts.minor);
+        glGetIntegerv (GL_CONTEXT_PROFILE_MASK, &facts.profileMask);
+
+        // The window's own framebuffer: its depth and stencil buffers, whatever JUCE has bound.
+        GLint previousFramebuffer = 0;
+        glGetIntegerv (GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
+        glBindFramebuffer (GL_DRAW_FRAMEBUFFER, 0);
+        glGetFramebufferAttachmentParameteriv (GL_DRAW_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                               &facts.depthBits);
+        glGetFramebufferAttachmentParameteriv (GL_DRAW_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                               &facts.stencilBits);
+        glBindFramebuffer (GL_DRAW_FRAMEBUFFER, (GLuint) previousFramebuffer);
+
+        facts.version = juce::String ((const char*) glGetString (GL_VERSION));
+        facts.renderer = juce::String ((const char*) glGetString (GL_RENDERER));
+        seen = true;
+    };
+    window.manager->addRenderer (&probe);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return seen.load(); }));
+
+    RecordProperty ("gl_version", facts.version.toStdString());
+    RecordProperty ("gl_renderer", facts.renderer.toStdString());
+    SCOPED_TRACE ((facts.version + " on " + facts.renderer).toStdString());
+    EXPECT_GE (facts.major * 10 + facts.minor, 32);
+    EXPECT_NE (facts.profileMask & juce::gl::GL_CONTEXT_CORE_PROFILE_BIT, 0);
+    EXPECT_GE (facts.depthBits, 16);
+    EXPECT_GE (facts.stencilBits, 8);
+}

@@ -142,9 +142,6 @@ TEST_F (FullClientDialogTest, dimsTheParentOnceWhenStacked)
 
 TEST_F (FullClientDialogTest, aDialogOpenedFromAMessageBoxResultIsDimmedOnceTheBoxIsGone)
 {
-   #if JUCE_WINDOWS
-    GTEST_SKIP() << "Under Wine the closing dialog's posted close does not arrive as on Linux; open question for the Windows build";
-   #endif
     // Typical flow: a question box whose answer opens the next dialog (say, a name prompt).
     // The box is still closing when its callback runs; the new dialog dims all the same.
     const auto dimmed = blend (window.colour, juce::Colour (0x40808080));
@@ -181,9 +178,6 @@ TEST_F (FullClientDialogTest, aDialogOpenedFromAMessageBoxResultIsDimmedOnceTheB
 
 TEST_F (FullClientDialogTest, aDialogWhoseCloseWasAskedForStopsDimmingAndNoLongerCounts)
 {
-   #if JUCE_WINDOWS
-    GTEST_SKIP() << "Under Wine the closing dialog's posted close does not arrive as on Linux; open question for the Windows build";
-   #endif
     auto* first = showForm (200, 100);
     Dialog::closeAsync (first);
     EXPECT_FALSE (first->isOpen());
