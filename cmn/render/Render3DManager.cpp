@@ -117,8 +117,20 @@ void Render3DManager::removeRenderer (Component* component)
     // The renderer must be released on the OpenGL thread, where its resources live; wait for
     // that pass instead of guessing how long it takes. A pass that had already put it on its
     // lists when `shown` was cleared has set `initialised` by now (it held passLock).
+    // JUCE drops a job it cannot run because the context can no longer be made current (a host
+    // destroyed the editor's window first): the wait is bounded, and the renderer's GL
+    // resources then go with the context. The item is dropped below, under renderLock, so a
+    // late pass never reaches the renderer.
     if (initialised && contextActive && openGLContext.isAttached())
-        openGLContext.executeOnGLThread ([this] (OpenGLContext&) { updateRenderers (false, false); }, true);
+    {
+        auto released = std::make_shared<WaitableEvent>();
+        openGLContext.executeOnGLThread ([this, released] (OpenGLContext&)
+                                         {
+                                             updateRenderers (false, false);
+                                             released->signal();
+                                         }, false);
+        released->wait (releaseWaitLimitMs);
+    }
 
     dropItem (component);
 }

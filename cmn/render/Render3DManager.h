@@ -86,6 +86,9 @@ private:
     void dropItem (Component*);
     void drawEntry (const DrawEntry&);
 
+    /** How long removeRenderer waits for the OpenGL thread to release a renderer. */
+    static constexpr int releaseWaitLimitMs = 2000;
+
     std::atomic<bool> contextActive { false };
     double lastRenderScale = 1.0;
     Rectangle<int> lastRenderArea;

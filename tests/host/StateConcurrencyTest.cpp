@@ -86,8 +86,10 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
         }
     });
 
-    constexpr int maxIterations = 3000;
-    constexpr juce::uint32 timeLimitMs = 5000;
+    // At least minIterations rounds whatever the machine's load (a slow machine takes longer),
+    // then up to maxIterations within timeLimitMs; hangLimitMs only ends a run that hangs.
+    constexpr int minIterations = 200, maxIterations = 3000;
+    constexpr juce::uint32 timeLimitMs = 5000, hangLimitMs = 120000;
     std::atomic<int> iterations { 0 }, mismatches { 0 };
     std::string firstMismatch;
 
@@ -96,7 +98,14 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
         juce::Random random (17);
         const auto start = juce::Time::getMillisecondCounter();
 
-        while (iterations < maxIterations && juce::Time::getMillisecondCounter() - start < timeLimitMs)
+        const auto keepGoing = [&]
+        {
+            const auto elapsed = juce::Time::getMillisecondCounter() - start;
+            return iterations < maxIterations && elapsed < hangLimitMs
+                && (iterations < minIterations || elapsed < timeLimitMs);
+        };
+
+        while (keepGoing())
         {
             float before[std::size (checked)];
             for (size_t i = 0; i < std::size (checked); ++i)
@@ -159,7 +168,7 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
               << blocksProcessed << " blocks" << std::endl;
 
     EXPECT_EQ (mismatches, 0) << firstMismatch;
-    EXPECT_GE (iterations, 200);
+    EXPECT_GE (iterations, minIterations);
     EXPECT_GT (blocksProcessed, 0);
 
     // Still in working order afterwards.

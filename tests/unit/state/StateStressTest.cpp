@@ -126,8 +126,10 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
         }
     });
 
-    constexpr int maxIterations = 20000;
-    constexpr juce::uint32 timeLimitMs = 3000;
+    // At least minIterations rounds whatever the machine's load, then up to maxIterations
+    // within timeLimitMs; hangLimitMs only ends a run that hangs.
+    constexpr int minIterations = 100, maxIterations = 20000;
+    constexpr juce::uint32 timeLimitMs = 3000, hangLimitMs = 120000;
     std::atomic<int> iterations { 0 }, checkedIterations { 0 }, mismatches { 0 };
     std::string firstMismatch;
 
@@ -136,7 +138,14 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
         juce::Random random (11);
         const auto start = juce::Time::getMillisecondCounter();
 
-        while (iterations < maxIterations && juce::Time::getMillisecondCounter() - start < timeLimitMs)
+        const auto keepGoing = [&]
+        {
+            const auto elapsed = juce::Time::getMillisecondCounter() - start;
+            return iterations < maxIterations && elapsed < hangLimitMs
+                && (iterations < minIterations || elapsed < timeLimitMs);
+        };
+
+        while (keepGoing())
         {
             const auto epochBefore = actionEpoch.load();
             const auto before = Values::of (processor);
@@ -187,7 +196,7 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
               << blocks << " blocks" << std::endl;
 
     EXPECT_EQ (mismatches, 0) << firstMismatch;
-    EXPECT_GE (iterations, 100);
+    EXPECT_GE (iterations, minIterations);
     EXPECT_GE (checkedIterations, iterations / 4);
     EXPECT_FALSE (audioFailed);
 
