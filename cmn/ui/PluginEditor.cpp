@@ -132,8 +132,9 @@ void PluginEditor::createSidePanel()
     sidePanel->setDismissOnClickAway (true);
     sidePanel->animated = true;
 
-    // The main menu's header (the logo, 60 high) and rows come with the main menu.
+    // The main menu's header is 60 high.
     sidePanel->headerHeight = 60;
+    createMainMenuHeaderAndContent();
 
     sidePanel->setVisible (true);
     addAndMakeVisible (*sidePanel);
@@ -261,6 +262,12 @@ void PluginEditor::resized()
 
     layoutMainPanel (area);
     layoutControlPanelFrame();
+}
+
+void PluginEditor::componentVisibilityChanged (juce::Component& component)
+{
+    if (&component == rightPanel.get())
+        resized();
 }
 
 void PluginEditor::paint (juce::Graphics& g)

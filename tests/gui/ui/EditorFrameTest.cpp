@@ -424,29 +424,55 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
     auto& frame = *editor->getControlPanelFrame();
     frame.setCollapsed (false);
 
-    // The host's own window has the focus and the pointer is elsewhere: the editor hears nothing.
+    // Other test programs share the display: a window of theirs may cover this one or take the
+    // focus. Input is only sent while this test's windows are the ones it would reach, so that
+    // it never lands in another test, and repeated when (and only when) the focus went elsewhere.
     const auto away = juce::Point<int> (1270, 1015);
+    const auto ownsFocus = [&] (void* window)
+    {
+        for (int attempt = 0; attempt < 60; ++attempt)
+        {
+            if (xinput::focusedWindow() == window)
+                return true;
+
+            host.raise();
+            xinput::focusWindow (window);
+            pumpUntil ([] { return false; }, 50);
+        }
+
+        return false;
+    };
+
+    // The host's own window has the focus and the pointer is elsewhere: the editor hears nothing.
     host.raise();
     xinput::moveTo (away);
-    xinput::focusWindow (host.getWindowHandle());
+    ASSERT_TRUE (ownsFocus (host.getWindowHandle()));
     xinput::key (xinput::upKey, true);
     pumpUntil ([] { return false; }, 300);
     EXPECT_FALSE (frame.isCollapsed());
     EXPECT_TRUE (recorder.keys.isEmpty());
 
-    // A click inside the editor (on the main panel, which takes no focus itself) takes it. Other
-    // test programs share the display: a window of theirs may cover this one, or take the focus
-    // back, so the click is repeated when (and only when) the focus is seen elsewhere.
+    // A click inside the editor (on the main panel, which takes no focus itself) takes it.
     const auto clickInside = [&]
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        const auto target = editor->getMainPanel()->localPointToGlobal (juce::Point<int> (700, 500));
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+
+        while (juce::Time::getMillisecondCounter() < end)
         {
             host.raise();
-            xinput::click (editor->getMainPanel()->localPointToGlobal (juce::Point<int> (700, 500)));
+
+            if (xinput::topLevelWindowAt (target) != host.getWindowHandle())
+            {
+                pumpUntil ([] { return false; }, 100);
+                continue;
+            }
+
+            xinput::click (target);
             xinput::moveTo (away);
 
-            if (pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 1000)
-                && xinput::focusedWindow() == editor->getWindowHandle())
+            // JUCE takes the focus only once the server reports the window focused.
+            if (pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 1000))
                 return true;
         }
 
@@ -455,25 +481,31 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
 
     const auto typeUntil = [&] (unsigned long keysym, bool ctrl, const std::function<bool()>& done)
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        for (int attempt = 0; attempt < 20; ++attempt)
         {
+            if (xinput::focusedWindow() != editor->getWindowHandle())
+            {
+                host.raise();
+                editor->getPeer()->grabFocus();
+                xinput::sync();
+                pumpUntil ([] { return false; }, 50);
+                continue;
+            }
+
             xinput::key (keysym, ctrl);
 
             if (pumpUntil (done, 1000))
                 return true;
 
-            // Keys only fail to arrive when the focus went elsewhere: take it back.
+            // Keys only fail to arrive when the focus went elsewhere (taken back above).
             if (xinput::focusedWindow() == editor->getWindowHandle())
                 return false;
-
-            host.raise();
-            editor->getPeer()->grabFocus();
-            xinput::sync();
         }
 
         return false;
     };
 
+    EXPECT_FALSE (editor->hasKeyboardFocus (true));
     ASSERT_TRUE (clickInside());
     EXPECT_FALSE (frame.isCollapsed());
 

@@ -94,6 +94,16 @@ namespace xinput
         sync();
     }
 
+    void* topLevelWindowAt (juce::Point<int> p)
+    {
+        auto* d = display();
+        const auto root = DefaultRootWindow (d);
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (d, root, root, p.x, p.y, &x, &y, &child);
+        return (void*) (juce::pointer_sized_uint) child;
+    }
+
     void sync()
     {
         XSync (display(), False);
@@ -138,6 +148,7 @@ namespace xinput
     void focusWindow (void*)                        {}
     void* focusedWindow()                           { return nullptr; }
     void reparent (void*, void*, juce::Point<int>)  {}
+    void* topLevelWindowAt (juce::Point<int>)       { return nullptr; }
     void sync()                                     {}
 }
 

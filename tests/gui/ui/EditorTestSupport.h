@@ -176,6 +176,8 @@ namespace xinput
     void* focusedWindow();
     /** Moves a native window into another one, as hosts re-parent plug-in windows. */
     void reparent (void* nativeWindow, void* newParent, juce::Point<int> position);
+    /** The top-level window (a child of the root) that shows at a screen point. */
+    void* topLevelWindowAt (juce::Point<int> screenPosition);
     /** Waits until the server has handled every request sent so far. */
     void sync();
 

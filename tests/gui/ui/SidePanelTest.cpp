@@ -26,7 +26,9 @@ namespace
         asks for it (JUCE then leaves the focus alone): only then is the slide repeated. */
     bool showTakingFocus (PluginSidePanel& panel, juce::Component& window)
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+        while (juce::Time::getMillisecondCounter() < end)
         {
             panel.setShown (true);
 
@@ -41,6 +43,7 @@ namespace
 
             panel.setShown (false);
             settle (panel);
+            pumpUntil ([] { return false; }, 20);
         }
 
         return false;
@@ -484,8 +487,8 @@ TEST (RightPanel, EditorGivesItTheRightEdgeAndItsRoomOnlyWhileShown)
     host.embed (*editor);
     auto& right = *editor->getRightPanel();
 
+    // Shown or hidden, the main panel makes room or takes it back at once.
     right.setVisible (true);
-    editor->resized();
     EXPECT_EQ (right.getBounds(), Rect (774, 30, 250, 740));
     EXPECT_EQ (editor->getMainPanel()->getBounds(), Rect (0, 30, 774, 740));
 
@@ -493,6 +496,5 @@ TEST (RightPanel, EditorGivesItTheRightEdgeAndItsRoomOnlyWhileShown)
     mouse.click (editor->getLocalPoint (right.getCloseButton(), juce::Point<int> (13, 13)));
     dispatchPendingMessages();
     EXPECT_FALSE (right.isVisible());
-    editor->resized();
     EXPECT_EQ (editor->getMainPanel()->getBounds(), Rect (0, 30, 1024, 740));
 }
