@@ -145,7 +145,10 @@ TEST (SidePanel, LaysOutHeaderTitleCloseButtonShadowAndContent)
     EXPECT_EQ (panel.getTitleLabel().getText(), "Panel");
     EXPECT_EQ (panel.getTitleLabel().getJustificationType(), juce::Justification (juce::Justification::centred));
     EXPECT_FLOAT_EQ (panel.getTitleLabel().getFont().getHeight(), 18.0f);
-    EXPECT_TRUE (panel.getTitleLabel().getFont().isBold());
+    // The look-and-feel's bold font (on Windows a typeface of its own, not a style flag).
+    const auto& boldFont = cmn::PluginLookAndFeel::getInstance()->boldFont;
+    EXPECT_EQ (panel.getTitleLabel().getFont().getTypefaceName(), boldFont.getTypefaceName());
+    EXPECT_EQ (panel.getTitleLabel().getFont().getTypefaceStyle(), boldFont.getTypefaceStyle());
 
     auto* header = new juce::Component();
     auto* content = new juce::Component();
