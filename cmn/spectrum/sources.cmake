@@ -8,4 +8,6 @@ set(COPPERHAZE_CMN_SPECTRUM_SOURCES
 
 # The spectrum display draws in the editor; the sanitizer builds leave it out.
 set(COPPERHAZE_CMN_SPECTRUM_DISPLAY_SOURCES
+    "${CMAKE_CURRENT_LIST_DIR}/SpectrumComp.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/SpectrumGrid.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/SpectrumPanel.cpp")

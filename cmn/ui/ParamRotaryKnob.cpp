@@ -73,6 +73,10 @@ ParamRotaryKnob::ParamRotaryKnob (PluginProcessor& p, juce::RangedAudioParameter
 
 ParamRotaryKnob::~ParamRotaryKnob()
 {
+    // A knob taken away mid-gesture (the editor closed while dragging) still closes it.
+    if (gestureDepth > 0)
+        processor.endParameterGesture (paramID);
+
     deleteCurrentPopup();
     slider->removeListener (this);
     slider->setLookAndFeel (nullptr);
@@ -115,6 +119,18 @@ void ParamRotaryKnob::sliderValueChanged (juce::Slider* changed)
 {
     if (changed == slider.get())
         updatePopupText (slider->getTextFromValue (slider->getValue()));
+}
+
+void ParamRotaryKnob::sliderDragStarted (juce::Slider* changed)
+{
+    if (changed == slider.get() && gestureDepth++ == 0)
+        processor.beginParameterGesture (paramID);
+}
+
+void ParamRotaryKnob::sliderDragEnded (juce::Slider* changed)
+{
+    if (changed == slider.get() && gestureDepth > 0 && --gestureDepth == 0)
+        processor.endParameterGesture (paramID);
 }
 
 void ParamRotaryKnob::updatePopupText (const juce::String& text)

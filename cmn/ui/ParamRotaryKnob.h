@@ -32,8 +32,10 @@ public:
     void resized() override;
 
     void sliderValueChanged (juce::Slider* changed) override;
-    void sliderDragStarted (juce::Slider*) override {}
-    void sliderDragEnded (juce::Slider*) override {}
+    /** A drag, a toggle click, a double click or a typed value opens one gesture on the
+        processor, which makes what it changed one undoable step. */
+    void sliderDragStarted (juce::Slider* changed) override;
+    void sliderDragEnded (juce::Slider* changed) override;
 
     /** Shows text in the value bubble, when there is one, and points it at this knob. */
     void updatePopupText (const juce::String& text);
@@ -71,6 +73,7 @@ private:
     juce::NormalisableRange<double> range;
     std::unique_ptr<KnobSlider> slider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    int gestureDepth = 0;   // the slider nests its notifications (a double click inside a press)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamRotaryKnob)
 };
