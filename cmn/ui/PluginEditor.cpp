@@ -204,8 +204,16 @@ void PluginEditor::init()
 
 void PluginEditor::mouseDown (const juce::MouseEvent&)
 {
-    if (isShowing() && ! hasKeyboardFocus (true))
+    if (! isShowing())
+        return;
+
+    if (! hasKeyboardFocus (true))
         grabKeyboardFocus();
+
+    // JUCE may still count a component as focused after the host took the window system's
+    // focus away (its focus-out can arrive late); the window asks for it again.
+    if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+        peer->grabFocus();
 }
 
 int PluginEditor::getLogoImageId()

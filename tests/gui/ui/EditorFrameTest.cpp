@@ -415,8 +415,9 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
     if (! xinput::available())
         GTEST_SKIP() << "no XTest on this display";
 
+    // The host's window is its own toolkit's, not JUCE's.
     FrameTestProcessor processor;
-    HostWindow host;
+    ForeignHostWindow host ({ 40, 40, 1100, 860 });
     auto editor = openFrameEditor (processor);
     host.embed (*editor, { 20, 20 });
     KeyRecorder recorder;
@@ -435,7 +436,6 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
             if (xinput::focusedWindow() == window)
                 return true;
 
-            host.raise();
             xinput::focusWindow (window);
             pumpUntil ([] { return false; }, 50);
         }
@@ -443,10 +443,13 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
         return false;
     };
 
+    // The control panel's frame takes the keys by itself once the window has settled; then the
+    // user works in the host's own window, which takes the focus back.
+    pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 3000);
+
     // The host's own window has the focus and the pointer is elsewhere: the editor hears nothing.
-    host.raise();
     xinput::moveTo (away);
-    ASSERT_TRUE (ownsFocus (host.getWindowHandle()));
+    ASSERT_TRUE (ownsFocus (host.getHandle()));
     xinput::key (xinput::upKey, true);
     pumpUntil ([] { return false; }, 300);
     EXPECT_FALSE (frame.isCollapsed());
@@ -460,10 +463,10 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
 
         while (juce::Time::getMillisecondCounter() < end)
         {
-            host.raise();
-
-            if (xinput::topLevelWindowAt (target) != host.getWindowHandle())
+            // Raised only when covered: other programs may be reading the screen.
+            if (xinput::topLevelWindowAt (target) != host.getHandle())
             {
+                host.raise();
                 pumpUntil ([] { return false; }, 100);
                 continue;
             }
@@ -471,8 +474,8 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
             xinput::click (target);
             xinput::moveTo (away);
 
-            // JUCE takes the focus only once the server reports the window focused.
-            if (pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 1000))
+            if (pumpUntil ([&] { return editor->hasKeyboardFocus (true)
+                                        && xinput::focusedWindow() == editor->getWindowHandle(); }, 1000))
                 return true;
         }
 
@@ -485,7 +488,6 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
         {
             if (xinput::focusedWindow() != editor->getWindowHandle())
             {
-                host.raise();
                 editor->getPeer()->grabFocus();
                 xinput::sync();
                 pumpUntil ([] { return false; }, 50);
@@ -505,7 +507,6 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
         return false;
     };
 
-    EXPECT_FALSE (editor->hasKeyboardFocus (true));
     ASSERT_TRUE (clickInside());
     EXPECT_FALSE (frame.isCollapsed());
 
@@ -531,7 +532,6 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
 
         side.setShown (false);
         pumpUntil (slideEnded, 3000);
-        host.raise();
         editor->getPeer()->grabFocus();
         xinput::sync();
     }

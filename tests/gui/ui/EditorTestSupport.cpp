@@ -110,6 +110,38 @@ namespace xinput
     }
 }
 
+ForeignHostWindow::ForeignHostWindow (juce::Rectangle<int> bounds)
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return;
+
+    const auto w = XCreateSimpleWindow (d, DefaultRootWindow (d), bounds.getX(), bounds.getY(), (unsigned) bounds.getWidth(),
+                                        (unsigned) bounds.getHeight(), 0, 0, 0x303030);
+    XMapRaised (d, w);
+    XSync (d, False);
+    handle = (void*) (juce::pointer_sized_uint) w;
+}
+
+ForeignHostWindow::~ForeignHostWindow()
+{
+    if (handle != nullptr)
+    {
+        XDestroyWindow (display(), windowOf (handle));
+        XSync (display(), False);
+    }
+}
+
+void ForeignHostWindow::raise()
+{
+    if (handle != nullptr)
+    {
+        XRaiseWindow (display(), windowOf (handle));
+        XSync (display(), False);
+    }
+}
+
 juce::Image grabScreen (juce::Rectangle<int> area)
 {
     auto* d = display();
@@ -151,6 +183,10 @@ namespace xinput
     void* topLevelWindowAt (juce::Point<int>)       { return nullptr; }
     void sync()                                     {}
 }
+
+ForeignHostWindow::ForeignHostWindow (juce::Rectangle<int>) {}
+ForeignHostWindow::~ForeignHostWindow() = default;
+void ForeignHostWindow::raise() {}
 
 juce::Image grabScreen (juce::Rectangle<int> area)
 {

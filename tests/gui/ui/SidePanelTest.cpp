@@ -256,6 +256,10 @@ TEST (SidePanel, EscapeHidesItButIsPassedOn)
     }
 
     EXPECT_EQ (recorder.escapes, 3);
+
+    // Another program on the display may have taken the focus meanwhile: the panel takes it back.
+    ASSERT_TRUE (pumpUntil ([&] { if (! panel.hasKeyboardFocus (true)) { window.getPeer()->grabFocus(); panel.grabKeyboardFocus(); }
+                                  return panel.hasKeyboardFocus (true); }, 3000));
     window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (recorder.escapes, 4);        // passed on to the owner
     dispatchPendingMessages();
