@@ -132,8 +132,9 @@ void PluginEditor::createSidePanel()
     sidePanel->setDismissOnClickAway (true);
     sidePanel->animated = true;
 
-    // The main menu's header (the logo, 60 high) and rows come with the main menu.
+    // The main menu's header is 60 high.
     sidePanel->headerHeight = 60;
+    createMainMenuHeaderAndContent();
 
     sidePanel->setVisible (true);
     addAndMakeVisible (*sidePanel);
@@ -203,8 +204,16 @@ void PluginEditor::init()
 
 void PluginEditor::mouseDown (const juce::MouseEvent&)
 {
-    if (isShowing() && ! hasKeyboardFocus (true))
+    if (! isShowing())
+        return;
+
+    if (! hasKeyboardFocus (true))
         grabKeyboardFocus();
+
+    // JUCE may still count a component as focused after the host took the window system's
+    // focus away (its focus-out can arrive late); the window asks for it again.
+    if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+        peer->grabFocus();
 }
 
 int PluginEditor::getLogoImageId()
@@ -261,6 +270,12 @@ void PluginEditor::resized()
 
     layoutMainPanel (area);
     layoutControlPanelFrame();
+}
+
+void PluginEditor::componentVisibilityChanged (juce::Component& component)
+{
+    if (&component == rightPanel.get())
+        resized();
 }
 
 void PluginEditor::paint (juce::Graphics& g)

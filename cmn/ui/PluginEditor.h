@@ -86,7 +86,9 @@ public:
     static void closeParentDialog (juce::Component* component);
 
     //==============================================================================
-    void componentVisibilityChanged (juce::Component&) override {}
+    /** The right panel shown or hidden (its close button): the main panel gets or gives back
+        its room at once. */
+    void componentVisibilityChanged (juce::Component& component) override;
     void actionListenerCallback (const juce::String&) override {}
     /** Preset files dropped on the editor are imported by the preset manager (seam: the editor
         accepts no drop until the preset manager imports). */
@@ -131,6 +133,9 @@ private:
         promotion bar the constructor may show. Neither touches the network or the
         configuration yet. */
     void createVersionChecker() {}
+    /** Seam for the main menu: its header (the logo) and its list of rows go into the side
+        panel, and the about box behind "About..."; the rows' captions exist already. */
+    void createMainMenuHeaderAndContent() {}
     void showPromotionBarIfDue() {}
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

@@ -1,5 +1,6 @@
 // Copperhaze's own editor as its processor opens it, in a host's window; with
-// COPPERHAZE_SCREENSHOT_DIR set, pictures of the whole editor are saved there.
+// COPPERHAZE_SCREENSHOT_DIR set, pictures of the whole editor (OpenGL layer and components) are
+// saved there.
 #include <gtest/gtest.h>
 
 #include "cmn/spectrum/SpectrumPanel.h"
@@ -11,6 +12,7 @@
 #include "cmn/ui/PluginToolbar.h"
 #include "plugin/CopperhazeEditor.h"
 #include "plugin/CopperhazeProcessor.h"
+#include "tests/gui/render/RenderTestSupport.h"
 #include "tests/gui/ui/EditorTestSupport.h"
 
 using namespace copperhaze::test;
@@ -28,6 +30,35 @@ namespace
 
         editor.release();
         return std::unique_ptr<CopperhazeEditor> (copperhaze);
+    }
+
+    /** The editor as a person sees it: its OpenGL pass read back, with the painted component
+        layer drawn over it as the OpenGL context composites them. Other test programs' windows
+        may cover this one on the shared display, so the screen itself is not read. */
+    juce::Image composite (cmn::PluginEditor& editor)
+    {
+        auto& manager = *editor.renderManager;
+        juce::Image frame;
+
+        manager.openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context)
+        {
+            manager.renderOpenGL();
+            const auto w = context.renderArea.getWidth(), h = context.renderArea.getHeight();
+            frame = toImage (readBackBuffer (w, h), w, h);
+        }, true);
+
+        if (! frame.isValid())
+            return frame;
+
+        juce::Image layer (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        {
+            juce::Graphics g (layer);
+            editor.paintEntireComponent (g, true);
+        }
+
+        juce::Graphics g (frame);
+        g.drawImageAt (layer, 0, 0);
+        return frame;
     }
 
     bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
@@ -97,8 +128,7 @@ TEST (CopperhazeEditor, PaintsTheFramesColoursAndDarkensAllButTheSidePanel)
     pumpUntil ([] { return false; }, 600);
 
     auto& lf = *cmn::PluginLookAndFeel::getInstance();
-    host.raise();
-    saveEditorScreenshot (grabScreen (editor->getScreenBounds()), "copperhaze_editor_default.png");
+    saveEditorScreenshot (composite (*editor), "copperhaze_editor_default.png");
 
     auto painted = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_TRUE (near (painted.getPixelAt (700, 10), lf.toolbarColour));
@@ -109,8 +139,7 @@ TEST (CopperhazeEditor, PaintsTheFramesColoursAndDarkensAllButTheSidePanel)
     pumpUntil ([] { return false; }, 300);
     EXPECT_EQ (side.getBounds(), Rect (0, 0, 250, 800));
 
-    host.raise();
-    saveEditorScreenshot (grabScreen (editor->getScreenBounds()), "copperhaze_editor_side_panel.png");
+    saveEditorScreenshot (composite (*editor), "copperhaze_editor_side_panel.png");
 
     painted = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_TRUE (near (painted.getPixelAt (120, 400), lf.panelColour));

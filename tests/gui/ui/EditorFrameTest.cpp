@@ -307,6 +307,10 @@ TEST (EditorFrame, MovingTheFrameStoresClampedFractionsAndAnEmptyReferenceKeepsT
 
 TEST (EditorFrame, HostScaleFactorScalesTheWindowButNotTheLayoutOrTheStoredSize)
 {
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "Under Wine, resizing the scaled editor's OpenGL window ends the program with an X error "
+                    "(BadMatch in CopyArea) from Wine's own X11 driver; open question for the Windows build";
+   #endif
     FrameTestProcessor processor;
     HostWindow host (40, 40, 1240, 980);
     auto editor = openFrameEditor (processor);
@@ -415,8 +419,9 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
     if (! xinput::available())
         GTEST_SKIP() << "no XTest on this display";
 
+    // The host's window is its own toolkit's, not JUCE's.
     FrameTestProcessor processor;
-    HostWindow host;
+    ForeignHostWindow host ({ 40, 40, 1100, 860 });
     auto editor = openFrameEditor (processor);
     host.embed (*editor, { 20, 20 });
     KeyRecorder recorder;
@@ -424,29 +429,57 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
     auto& frame = *editor->getControlPanelFrame();
     frame.setCollapsed (false);
 
-    // The host's own window has the focus and the pointer is elsewhere: the editor hears nothing.
+    // Other test programs share the display: a window of theirs may cover this one or take the
+    // focus. Input is only sent while this test's windows are the ones it would reach, so that
+    // it never lands in another test, and repeated when (and only when) the focus went elsewhere.
     const auto away = juce::Point<int> (1270, 1015);
-    host.raise();
+    const auto ownsFocus = [&] (void* window)
+    {
+        for (int attempt = 0; attempt < 60; ++attempt)
+        {
+            if (xinput::focusedWindow() == window)
+                return true;
+
+            xinput::focusWindow (window);
+            pumpUntil ([] { return false; }, 50);
+        }
+
+        return false;
+    };
+
+    // The control panel's frame takes the keys by itself once the window has settled; then the
+    // user works in the host's own window, which takes the focus back.
+    pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 3000);
+
+    // The host's own window has the focus and the pointer is elsewhere: the editor hears nothing.
     xinput::moveTo (away);
-    xinput::focusWindow (host.getWindowHandle());
+    ASSERT_TRUE (ownsFocus (host.getHandle()));
     xinput::key (xinput::upKey, true);
     pumpUntil ([] { return false; }, 300);
     EXPECT_FALSE (frame.isCollapsed());
     EXPECT_TRUE (recorder.keys.isEmpty());
 
-    // A click inside the editor (on the main panel, which takes no focus itself) takes it. Other
-    // test programs share the display: a window of theirs may cover this one, or take the focus
-    // back, so the click is repeated when (and only when) the focus is seen elsewhere.
+    // A click inside the editor (on the main panel, which takes no focus itself) takes it.
     const auto clickInside = [&]
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        const auto target = editor->getMainPanel()->localPointToGlobal (juce::Point<int> (700, 500));
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+
+        while (juce::Time::getMillisecondCounter() < end)
         {
-            host.raise();
-            xinput::click (editor->getMainPanel()->localPointToGlobal (juce::Point<int> (700, 500)));
+            // Raised only when covered: other programs may be reading the screen.
+            if (xinput::topLevelWindowAt (target) != host.getHandle())
+            {
+                host.raise();
+                pumpUntil ([] { return false; }, 100);
+                continue;
+            }
+
+            xinput::click (target);
             xinput::moveTo (away);
 
-            if (pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 1000)
-                && xinput::focusedWindow() == editor->getWindowHandle())
+            if (pumpUntil ([&] { return editor->hasKeyboardFocus (true)
+                                        && xinput::focusedWindow() == editor->getWindowHandle(); }, 1000))
                 return true;
         }
 
@@ -455,20 +488,24 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
 
     const auto typeUntil = [&] (unsigned long keysym, bool ctrl, const std::function<bool()>& done)
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        for (int attempt = 0; attempt < 20; ++attempt)
         {
+            if (xinput::focusedWindow() != editor->getWindowHandle())
+            {
+                editor->getPeer()->grabFocus();
+                xinput::sync();
+                pumpUntil ([] { return false; }, 50);
+                continue;
+            }
+
             xinput::key (keysym, ctrl);
 
             if (pumpUntil (done, 1000))
                 return true;
 
-            // Keys only fail to arrive when the focus went elsewhere: take it back.
+            // Keys only fail to arrive when the focus went elsewhere (taken back above).
             if (xinput::focusedWindow() == editor->getWindowHandle())
                 return false;
-
-            host.raise();
-            editor->getPeer()->grabFocus();
-            xinput::sync();
         }
 
         return false;
@@ -499,7 +536,6 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
 
         side.setShown (false);
         pumpUntil (slideEnded, 3000);
-        host.raise();
         editor->getPeer()->grabFocus();
         xinput::sync();
     }

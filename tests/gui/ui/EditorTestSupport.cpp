@@ -94,8 +94,50 @@ namespace xinput
         sync();
     }
 
+    void* topLevelWindowAt (juce::Point<int> p)
+    {
+        auto* d = display();
+        const auto root = DefaultRootWindow (d);
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (d, root, root, p.x, p.y, &x, &y, &child);
+        return (void*) (juce::pointer_sized_uint) child;
+    }
+
     void sync()
     {
+        XSync (display(), False);
+    }
+}
+
+ForeignHostWindow::ForeignHostWindow (juce::Rectangle<int> bounds)
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return;
+
+    const auto w = XCreateSimpleWindow (d, DefaultRootWindow (d), bounds.getX(), bounds.getY(), (unsigned) bounds.getWidth(),
+                                        (unsigned) bounds.getHeight(), 0, 0, 0x303030);
+    XMapRaised (d, w);
+    XSync (d, False);
+    handle = (void*) (juce::pointer_sized_uint) w;
+}
+
+ForeignHostWindow::~ForeignHostWindow()
+{
+    if (handle != nullptr)
+    {
+        XDestroyWindow (display(), windowOf (handle));
+        XSync (display(), False);
+    }
+}
+
+void ForeignHostWindow::raise()
+{
+    if (handle != nullptr)
+    {
+        XRaiseWindow (display(), windowOf (handle));
         XSync (display(), False);
     }
 }
@@ -138,8 +180,13 @@ namespace xinput
     void focusWindow (void*)                        {}
     void* focusedWindow()                           { return nullptr; }
     void reparent (void*, void*, juce::Point<int>)  {}
+    void* topLevelWindowAt (juce::Point<int>)       { return nullptr; }
     void sync()                                     {}
 }
+
+ForeignHostWindow::ForeignHostWindow (juce::Rectangle<int>) {}
+ForeignHostWindow::~ForeignHostWindow() = default;
+void ForeignHostWindow::raise() {}
 
 juce::Image grabScreen (juce::Rectangle<int> area)
 {

@@ -159,6 +159,30 @@ private:
     juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
+/** A host's window that is not JUCE's: a plain X window of another connection, as a host's
+    own toolkit makes. Keys sent to it never reach JUCE. */
+class ForeignHostWindow
+{
+public:
+    explicit ForeignHostWindow (juce::Rectangle<int> screenBounds);
+    ~ForeignHostWindow();
+
+    void* getHandle() const noexcept    { return handle; }
+    void raise();
+
+    /** Embeds the component's own native window into this window, as a plug-in host does. */
+    void embed (juce::Component& c, juce::Point<int> topLeft = {})
+    {
+        c.setTopLeftPosition (topLeft);
+        c.addToDesktop (0, handle);
+        c.setVisible (true);
+        pumpUntil ([&c] { return c.isShowing() && c.getPeer() != nullptr; });
+    }
+
+private:
+    void* handle = nullptr;
+};
+
 //==============================================================================
 /** Input through the X server (XTest), which delivers keys to the window holding the focus. */
 namespace xinput
@@ -176,6 +200,8 @@ namespace xinput
     void* focusedWindow();
     /** Moves a native window into another one, as hosts re-parent plug-in windows. */
     void reparent (void* nativeWindow, void* newParent, juce::Point<int> position);
+    /** The top-level window (a child of the root) that shows at a screen point. */
+    void* topLevelWindowAt (juce::Point<int> screenPosition);
     /** Waits until the server has handled every request sent so far. */
     void sync();
 

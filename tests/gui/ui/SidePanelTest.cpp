@@ -26,7 +26,9 @@ namespace
         asks for it (JUCE then leaves the focus alone): only then is the slide repeated. */
     bool showTakingFocus (PluginSidePanel& panel, juce::Component& window)
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+        while (juce::Time::getMillisecondCounter() < end)
         {
             panel.setShown (true);
 
@@ -41,6 +43,7 @@ namespace
 
             panel.setShown (false);
             settle (panel);
+            pumpUntil ([] { return false; }, 20);
         }
 
         return false;
@@ -142,7 +145,10 @@ TEST (SidePanel, LaysOutHeaderTitleCloseButtonShadowAndContent)
     EXPECT_EQ (panel.getTitleLabel().getText(), "Panel");
     EXPECT_EQ (panel.getTitleLabel().getJustificationType(), juce::Justification (juce::Justification::centred));
     EXPECT_FLOAT_EQ (panel.getTitleLabel().getFont().getHeight(), 18.0f);
-    EXPECT_TRUE (panel.getTitleLabel().getFont().isBold());
+    // The look-and-feel's bold font (on Windows a typeface of its own, not a style flag).
+    const auto& boldFont = cmn::PluginLookAndFeel::getInstance()->boldFont;
+    EXPECT_EQ (panel.getTitleLabel().getFont().getTypefaceName(), boldFont.getTypefaceName());
+    EXPECT_EQ (panel.getTitleLabel().getFont().getTypefaceStyle(), boldFont.getTypefaceStyle());
 
     auto* header = new juce::Component();
     auto* content = new juce::Component();
@@ -250,6 +256,10 @@ TEST (SidePanel, EscapeHidesItButIsPassedOn)
     }
 
     EXPECT_EQ (recorder.escapes, 3);
+
+    // Another program on the display may have taken the focus meanwhile: the panel takes it back.
+    ASSERT_TRUE (pumpUntil ([&] { if (! panel.hasKeyboardFocus (true)) { window.getPeer()->grabFocus(); panel.grabKeyboardFocus(); }
+                                  return panel.hasKeyboardFocus (true); }, 3000));
     window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (recorder.escapes, 4);        // passed on to the owner
     dispatchPendingMessages();
@@ -484,8 +494,8 @@ TEST (RightPanel, EditorGivesItTheRightEdgeAndItsRoomOnlyWhileShown)
     host.embed (*editor);
     auto& right = *editor->getRightPanel();
 
+    // Shown or hidden, the main panel makes room or takes it back at once.
     right.setVisible (true);
-    editor->resized();
     EXPECT_EQ (right.getBounds(), Rect (774, 30, 250, 740));
     EXPECT_EQ (editor->getMainPanel()->getBounds(), Rect (0, 30, 774, 740));
 
@@ -493,6 +503,5 @@ TEST (RightPanel, EditorGivesItTheRightEdgeAndItsRoomOnlyWhileShown)
     mouse.click (editor->getLocalPoint (right.getCloseButton(), juce::Point<int> (13, 13)));
     dispatchPendingMessages();
     EXPECT_FALSE (right.isVisible());
-    editor->resized();
     EXPECT_EQ (editor->getMainPanel()->getBounds(), Rect (0, 30, 1024, 740));
 }
