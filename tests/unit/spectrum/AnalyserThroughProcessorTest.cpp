@@ -47,14 +47,16 @@ TEST (AnalyserThroughProcessor, ProcessedSineShowsItsPeakAtItsFrequency)
     const juce::Rectangle<float> bounds (0.0f, 0.0f, 800.0f, 108.0f);
     juce::Path input, output;
 
-    // Keep the audio flowing until the input analyser reports a spectrum above the floor (the
-    // new-data flag may come from the output analyser first).
+    // Keep the audio flowing until the input analyser's average holds no more silence from
+    // before the sine: its peak is within 4 dB of the sine's -6 dB (y = 18 of 108). An average
+    // still mixed with silence is lower and wider, and may peak a pixel aside. (The new-data
+    // flag may come from the output analyser first.)
     ASSERT_TRUE (waitUntil ([&]
     {
         processNextBlock();
         return processor.hasNewAnalyserData()
             && processor.getAnalyserPath (input, bounds, 0.0f, true)
-            && ! input.isEmpty() && input.getBounds().getY() < 100.0f;
+            && ! input.isEmpty() && input.getBounds().getY() < 22.0f;
     }));
 
     ASSERT_TRUE (processor.getAnalyserPath (output, bounds, 0.0f, false));
