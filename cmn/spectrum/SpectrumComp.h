@@ -25,9 +25,9 @@ class PluginProcessor;
 
     Two layers: the background and the curves are drawn through NanoVG in the editor's OpenGL
     pass (render3D, OpenGL thread); the grid and the legend are painted into the component
-    layer, which is composited over them. The curves are built on the message thread, which
-    asks for a frame only when one of them changed, so a silent signal costs no frames. The component is opaque so that nothing behind it is
-    painted over the OpenGL layer.
+    layer, which is composited over them. The component is opaque so that nothing behind it is
+    painted over the OpenGL layer. The curves are built on the message thread, which asks for
+    a frame only when one of them changed, so a steady signal (silence) costs no frames.
 
     The analysers are only reached through the processor's locked accessors: the processor
     replaces them whenever it is prepared, so no pointer to one is ever kept. Which curves are
