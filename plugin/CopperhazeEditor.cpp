@@ -6,7 +6,8 @@
 CopperhazeEditor::CopperhazeEditor (cmn::PluginProcessor& processor)
     : cmn::PluginEditor (processor)
 {
-    renderManager->openGLContext.setContinuousRepainting (true);
+    // Only changes render a frame (see PluginEditor's constructor).
+    renderManager->openGLContext.setContinuousRepainting (false);
     setResizable (true, true);
     // Never seen: the processor's createEditor sizes the editor before it is shown.
     setSize (1024, 600);

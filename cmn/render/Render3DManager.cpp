@@ -149,6 +149,11 @@ int Render3DManager::indexOf (Component* component) const
     return -1;
 }
 
+void Render3DManager::requestFrame()
+{
+    openGLContext.triggerRepaint();
+}
+
 //==============================================================================
 void Render3DManager::updateRenderers (bool releaseAll, bool draw)
 {
@@ -254,6 +259,7 @@ void Render3DManager::newOpenGLContextCreated()
 
 void Render3DManager::renderOpenGL()
 {
+    ++renderedFrames;
     lastRenderScale = openGLContext.getRenderingScale();
     lastRenderArea = openGLContext.renderArea;
     lastValidArea = openGLContext.validArea;

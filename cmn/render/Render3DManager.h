@@ -39,6 +39,14 @@ public:
     /** The component's position among the registered ones, -1 when absent or null. */
     int indexOf (Component*) const;
 
+    /** Asks for an OpenGL frame, for a renderer whose drawing changed without a repaint of its
+        component. Requests before the next frame collapse into it. Any thread.
+    */
+    void requestFrame();
+
+    /** How many frames have been rendered since the context was attached. */
+    int getRenderedFrameCount() const noexcept     { return renderedFrames.load(); }
+
     /** The pass: initialises newly shown renderers, releases hidden, removed or (releaseAll)
         all ones, and with draw set draws the shown ones. OpenGL thread, except the release of
         all when JUCE shuts the context down from the message thread (hiding or re-parenting
@@ -90,6 +98,7 @@ private:
     static constexpr int releaseWaitLimitMs = 2000;
 
     std::atomic<bool> contextActive { false };
+    std::atomic<int> renderedFrames { 0 };
     double lastRenderScale = 1.0;
     Rectangle<int> lastRenderArea;
     RectangleList<int> lastValidArea;

@@ -14,6 +14,7 @@ namespace
     using Analyser = FftAnalyser<float>;
 
     constexpr float curveCornerSize = 10.0f;
+    constexpr int curveUpdateIntervalMs = 30;
     constexpr float noExtent = 20000.0f;
 
     const juce::Range<float> dbRange { (float) SpectrumGrid::minDb, (float) SpectrumGrid::maxDb };
@@ -158,10 +159,15 @@ SpectrumComp::SpectrumComp (PluginEditor& editorToUse)
     // Last, once everything render3D reads is in place.
     if (manager != nullptr)
         manager->addRenderer (this);
+
+    if (showInputSpectrum || showOutputSpectrum || showInputTimeline || showOutputTimeline)
+        startTimer (curveUpdateIntervalMs);
 }
 
 SpectrumComp::~SpectrumComp()
 {
+    stopTimer();
+
     // Returns only once the OpenGL thread is done with this component.
     if (manager != nullptr)
         manager->removeRenderer (this);
@@ -199,6 +205,15 @@ juce::Array<LevelGridLine> SpectrumComp::getLevelLines() const
 //==============================================================================
 void SpectrumComp::resized()
 {
+    updateLayout();
+
+    // The stored curves were laid out for the old plot area: they follow it from the last
+    // data, whether or not new data has come. The repaint of the resize brings the frame.
+    rebuildSpectrumPaths();
+}
+
+void SpectrumComp::updateLayout()
+{
     const juce::ScopedLock sl (renderLock);
 
     localBounds = getLocalBounds();
@@ -220,9 +235,6 @@ void SpectrumComp::resized()
     }
 
     frequencyLines = SpectrumGrid::buildFrequencyLines (plotArea, gridFrequencies);
-
-    // The stored curves were laid out for the old plot area.
-    layoutChanged = true;
 }
 
 //==============================================================================
@@ -336,8 +348,6 @@ void SpectrumComp::render3D()
                              juce::jmax (plot.getHeight() - 2.0f * m, 0.0f));
     }
 
-    rebuildSpectrumPaths();
-
     if (showInputSpectrum && processor->getAnalyser (true) != nullptr)
         drawCurve (*g, inputPath, inputStyle.strokeColour, inputStyle.fillColour,
                    inputStyle.fillFlags, inputStyle.strokeWidth, 0.0f);
@@ -366,29 +376,43 @@ void SpectrumComp::render3D()
     g->restoreState();
 }
 
-void SpectrumComp::rebuildSpectrumPaths()
+void SpectrumComp::timerCallback()
 {
-    // Both flags are consulted every frame so that new data is always taken; a frame with
-    // neither redraws the stored curves.
-    const bool newData = processor->hasNewAnalyserData();
-    const bool relaid = layoutChanged.exchange (false);
+    // A call takes one analyser's flag at a time: two take both.
+    const bool first = processor->hasNewAnalyserData();
+    const bool second = processor->hasNewAnalyserData();
+    bool changed = (first || second) && rebuildSpectrumPaths();
 
-    if (! newData && ! relaid)
-        return;
+    // The timelines scroll on their own.
+    changed = changed || showInputTimeline || showOutputTimeline;
 
+    if (changed && manager != nullptr)
+        manager->requestFrame();
+}
+
+bool SpectrumComp::rebuildSpectrumPaths()
+{
     const auto bounds = plotArea.toFloat();
 
+    // Built outside renderLock, so that the OpenGL thread never waits for the analysers.
     if (showInputSpectrum)
-    {
-        inputPath.clear();
-        processor->getAnalyserPath (inputPath, bounds, curveCornerSize, true);
-    }
+        processor->getAnalyserPath (newInputPath, bounds, curveCornerSize, true);
 
     if (showOutputSpectrum)
-    {
-        outputPath.clear();
-        processor->getAnalyserPath (outputPath, bounds, curveCornerSize, false);
-    }
+        processor->getAnalyserPath (newOutputPath, bounds, curveCornerSize, false);
+
+    // A steady signal (silence above all) gives the same curves again: no frame for those.
+    const juce::ScopedLock sl (renderLock);
+    const bool changed = (showInputSpectrum && newInputPath != inputPath)
+                      || (showOutputSpectrum && newOutputPath != outputPath);
+
+    if (showInputSpectrum)
+        inputPath.swapWithPath (newInputPath);
+
+    if (showOutputSpectrum)
+        outputPath.swapWithPath (newOutputPath);
+
+    return changed;
 }
 
 void SpectrumComp::fillGridInRender (NVGcontext* nvg)

@@ -26,14 +26,16 @@ class PluginProcessor;
     Two layers: the background and the curves are drawn through NanoVG in the editor's OpenGL
     pass (render3D, OpenGL thread); the grid and the legend are painted into the component
     layer, which is composited over them. The component is opaque so that nothing behind it is
-    painted over the OpenGL layer.
+    painted over the OpenGL layer. The curves are built on the message thread, which asks for
+    a frame only when one of them changed, so a steady signal (silence) costs no frames.
 
     The analysers are only reached through the processor's locked accessors: the processor
     replaces them whenever it is prepared, so no pointer to one is ever kept. Which curves are
     shown is decided once, at construction, from the analysers that exist then.
 */
 class SpectrumComp : public juce::Component,
-                     public juce::Renderer3D
+                     public juce::Renderer3D,
+                     private juce::Timer
 {
 public:
     explicit SpectrumComp (PluginEditor& editor);
@@ -103,7 +105,9 @@ public:
 
 private:
     std::unique_ptr<LevelMeterTimeline> createTimeline (bool input);
-    void rebuildSpectrumPaths();
+    void timerCallback() override;
+    void updateLayout();
+    bool rebuildSpectrumPaths();
     void fillGridInRender (NVGcontext* nvg);
     void paintLegend (juce::Graphics& g);
     void paintGrid (juce::Graphics& g);
@@ -120,15 +124,16 @@ private:
     mutable juce::CriticalSection levelLinesLock;
     juce::Array<FrequencyGridLine> frequencyLines;
 
-    // Held by resized while it replaces the layout, and by render3D for its whole run.
+    // Held by resized while it replaces the layout, by the curves' swap, and by render3D for
+    // its whole run.
     mutable juce::CriticalSection renderLock;
     float zeroDbY = 0.0f;
     juce::Rectangle<int> plotArea;
     juce::Rectangle<int> localBounds;                // the OpenGL thread's copy of the size
     juce::Colour defaultBackgroundColour;
-    std::atomic<bool> layoutChanged { false };        // the curves must follow a new plot area
 
-    juce::Path inputPath, outputPath;                 // OpenGL thread
+    juce::Path inputPath, outputPath;                 // drawn by render3D, replaced under renderLock
+    juce::Path newInputPath, newOutputPath;           // message thread: the curves being built
     CurveStyle inputStyle  { juce::Colour (0xff3e82a6), juce::Colour (0x803e82a6), 2.0f, 10 };
     CurveStyle outputStyle { juce::Colour (0xffffcc02), juce::Colour (0x80ffcc02), 2.0f, 10 };
     std::unique_ptr<LevelMeterTimeline> inputTimeline, outputTimeline;

@@ -111,6 +111,7 @@ void LevelFader::updateBars()
 
     const auto wanted = juce::jlimit (0, juce::jmax (0, maxBars), channels);
     bool barsChanged = false;
+    bool frameNeeded = false;
 
     while (bars.size() < wanted)
     {
@@ -136,7 +137,12 @@ void LevelFader::updateBars()
     for (int i = 0; i < bars.size(); ++i)
     {
         auto* bar = bars.getUnchecked (i);
-        bar->setBackgroundColour (barBackgroundColour);
+
+        if (bar->getBackgroundColour() != barBackgroundColour)
+        {
+            bar->setBackgroundColour (barBackgroundColour);
+            frameNeeded = true;
+        }
 
         // Each peak is taken once: the slot reads -100 dB until the audio thread writes again.
         const auto peakDb = takePeak (i).levelDb;
@@ -152,11 +158,24 @@ void LevelFader::updateBars()
             shown = 0.0f;
 
         const auto clip = target > clipPosition ? 1.0f : bar->getClipLevel() * fallPerTick;
+
+        // The bar is drawn in the OpenGL pass: only a visible change is worth a frame (silence
+        // flickers between 0 and a level too low to light anything).
+        if (bar->getLitArea (shown) != bar->getLitArea (bar->getLevel())
+            || (clip > clipShownAbove) != (bar->getClipLevel() > clipShownAbove))
+            frameNeeded = true;
+
         bar->setLevels (shown, clip);
     }
 
     if (barsChanged)
+    {
         resized();
+        frameNeeded = true;
+    }
+
+    if (frameNeeded && renderManager != nullptr)
+        renderManager->requestFrame();
 }
 
 juce::Rectangle<float> LevelFader::getBarArea()
@@ -228,6 +247,20 @@ void LevelFader::LevelBar::setLevels (float newLevel, float newClipLevel) noexce
     level.exchange (newLevel);
 }
 
+juce::Rectangle<float> LevelFader::LevelBar::getLitArea (float levelToShow) const noexcept
+{
+    const auto size = packedSize.load();
+    const auto w = (float) (size >> 32);
+    const auto h = (float) (size & 0xffffffffu);
+
+    // The gradient stays put; the level uncovers it.
+    const auto v = juce::jmin (levelToShow, 1.0f);
+    const auto lit = owner.isHorizontal() ? juce::Rectangle<float> (0.0f, 0.0f, juce::jmax (w * v - 1.0f, 0.0f), h)
+                                          : juce::Rectangle<float> (0.0f, h - h * v, w, h * v);
+
+    return lit.getWidth() > 0.0f && lit.getHeight() > 0.0f ? lit : juce::Rectangle<float>();
+}
+
 void LevelFader::LevelBar::resized()
 {
     const auto w = (juce::uint64) juce::jmax (0, getWidth());
@@ -284,12 +317,9 @@ void LevelFader::LevelBar::render3D()
 
     if (image != nullptr && image->image.isValid())
     {
-        // The gradient stays put; the level uncovers it.
-        const auto v = juce::jmin (level.load(), 1.0f);
-        const auto lit = horizontal ? juce::Rectangle<float> (0.0f, 0.0f, juce::jmax (w * v - 1.0f, 0.0f), h)
-                                    : juce::Rectangle<float> (0.0f, h - h * v, w, h * v);
+        const auto lit = getLitArea (level.load());
 
-        if (lit.getWidth() > 0.0f && lit.getHeight() > 0.0f)
+        if (! lit.isEmpty())
         {
             nvgSave (nvg);
             nvgIntersectScissor (nvg, lit.getX(), lit.getY(), lit.getWidth(), lit.getHeight());

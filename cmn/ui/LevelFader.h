@@ -124,9 +124,13 @@ public:
     float getLevel() const noexcept                     { return level.load(); }
     float getClipLevel() const noexcept                 { return clipLevel.load(); }
 
+    /** The part of the bar a level lights. */
+    juce::Rectangle<float> getLitArea (float level) const noexcept;
+
     /** Message thread; the render thread picks the values up in its next frame. */
     void setLevels (float newLevel, float newClipLevel) noexcept;
     void setBackgroundColour (juce::Colour c) noexcept  { background.exchange (c.getARGB()); }
+    juce::Colour getBackgroundColour() const noexcept   { return juce::Colour (background.load()); }
 
     static constexpr juce::uint32 clipMarkColour = 0xffff0000;
     static constexpr float clipMarkExtent = 4.0f;

@@ -27,7 +27,9 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
       ownConstrainer (getConstrainer())
 {
     renderManager = std::make_unique<juce::Render3DManager> (*this);
-    renderManager->openGLContext.setContinuousRepainting (true);
+    // Frames come from component repaints and Render3DManager::requestFrame: redrawing the
+    // whole editor at the display's rate while nothing changes costs a core under software GL.
+    renderManager->openGLContext.setContinuousRepainting (false);
     renderManager->openGLContext.setComponentPaintingEnabled (true);
 
     processorToUse.createAnalysers (false);

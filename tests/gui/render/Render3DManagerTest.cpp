@@ -304,4 +304,59 @@ TEST_F (Render3DManagerTest, TheContextIsOpenGL32CoreWithDepthAndStencilBuffers)
     EXPECT_NE (facts.profileMask & juce::gl::GL_CONTEXT_CORE_PROFILE_BIT, 0);
     EXPECT_GE (facts.depthBits, 16);
     EXPECT_GE (facts.stencilBits, 8);
+
+TEST_F (Render3DManagerTest, WithoutContinuousRepaintingMovesShowingHidingAndRequestsStillRenderFrames)
+{
+    auto& manager = *window.manager;
+    auto& probe = window.addProbe ({ 20, 20, 50, 40 });
+    manager.addRenderer (&probe);
+    ASSERT_TRUE (waitFrames (2));
+    manager.openGLContext.setContinuousRepainting (false);
+
+    // A quarter of a second without a frame.
+    const auto becomesQuiet = [&]
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            const int before = manager.getRenderedFrameCount();
+            pumpMessagesFor (250);
+
+            if (manager.getRenderedFrameCount() == before)
+                return true;
+        }
+
+        return false;
+    };
+
+    const auto frameFollows = [&] (const std::function<void()>& change)
+    {
+        const int before = manager.getRenderedFrameCount();
+        change();
+        return pumpMessagesUntil ([&] { return manager.getRenderedFrameCount() > before; }, 5000);
+    };
+
+    ASSERT_TRUE (becomesQuiet()) << "frames go on while nothing changes";
+
+    EXPECT_TRUE (frameFollows ([&] { probe.setTopLeftPosition (60, 30); })) << "move";
+    ASSERT_TRUE (becomesQuiet());
+    EXPECT_TRUE (frameFollows ([&] { probe.setSize (70, 50); })) << "resize";
+    ASSERT_TRUE (becomesQuiet());
+    EXPECT_TRUE (frameFollows ([&] { probe.setVisible (false); })) << "hide";
+    ASSERT_TRUE (becomesQuiet());
+    EXPECT_TRUE (frameFollows ([&] { probe.setVisible (true); })) << "show";
+    ASSERT_TRUE (becomesQuiet());
+    EXPECT_TRUE (frameFollows ([&] { manager.requestFrame(); })) << "request";
+
+    // Requests made before the next frame share it.
+    ASSERT_TRUE (becomesQuiet());
+    const int before = manager.getRenderedFrameCount();
+    for (int i = 0; i < 50; ++i)
+        manager.requestFrame();
+    pumpMessagesFor (250);
+    EXPECT_GE (manager.getRenderedFrameCount() - before, 1);
+    EXPECT_LE (manager.getRenderedFrameCount() - before, 3);
+
+    // The hidden and shown renderer is drawn again in the frames that follow.
+    EXPECT_GT (probe.renders, 0);
+    EXPECT_EQ (probe.inits, 2);
 }

@@ -164,13 +164,14 @@ namespace
 
         bool isOpen() const     { return spectrum != nullptr; }
 
+        /** The editor renders only on changes, so the frames are asked for. */
         bool waitForFrames (int count = 3)
         {
-            if (! pumpMessagesUntil ([this] { return frames > 0; }))
+            if (! pumpMessagesUntil ([this] { manager->requestFrame(); return frames > 0; }))
                 return false;
 
             const int target = frames + count;
-            return pumpMessagesUntil ([this, target] { return frames >= target; });
+            return pumpMessagesUntil ([this, target] { manager->requestFrame(); return frames >= target; });
         }
 
         /** One more pass of the editor's OpenGL layer, read back (editor coordinates). */
@@ -325,9 +326,8 @@ TEST (SpectrumDisplay, FramesWithoutNewDataRedrawTheStoredCurvesAndANewSizeRelay
         if (auto analyser = processor.getAnalyser (input))
             analyser->stopAnalysisThread();
 
-    // A pass takes one analyser's flag at a time: two take whatever the threads left.
-    window.readFrame();
-    window.readFrame();
+    // The display's next update takes whatever the threads left.
+    pumpMessagesFor (200);
     EXPECT_FALSE (processor.hasNewAnalyserData());
 
     const auto first = window.readFrame();

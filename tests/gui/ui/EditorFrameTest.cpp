@@ -718,10 +718,11 @@ TEST (EditorFrame, GLDrawingSurvivesTheHostHidingReparentingAndResizingTheEditor
     editor->addAndMakeVisible (probe);
     manager.addRenderer (&probe);
 
-    const auto framesGoOn = [&probe]
+    // The editor renders only on changes, so the frames are asked for.
+    const auto framesGoOn = [&probe, &manager]
     {
         const int before = probe.renders;
-        return pumpMessagesUntil ([&] { return probe.renders >= before + 3; }, 10000);
+        return pumpMessagesUntil ([&] { manager.requestFrame(); return probe.renders >= before + 3; }, 10000);
     };
 
     const auto probePixel = [&]

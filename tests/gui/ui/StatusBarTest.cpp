@@ -99,13 +99,16 @@ protected:
     StatusBar& bar() const      { return *frame->getStatusBar(); }
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor.parameters.getParameter (id); }
 
+    /** The editor renders only on changes, so the frames are asked for. */
     bool waitForFrames (int frames = 3)
     {
-        if (! pumpMessagesUntil ([this] { return clock->renders > 0; }))
+        auto& manager = *frame->renderManager;
+
+        if (! pumpMessagesUntil ([this, &manager] { manager.requestFrame(); return clock->renders > 0; }))
             return false;
 
         const int target = clock->renders + frames;
-        return pumpMessagesUntil ([this, target] { return clock->renders >= target; });
+        return pumpMessagesUntil ([this, &manager, target] { manager.requestFrame(); return clock->renders >= target; });
     }
 
     /** The editor's OpenGL pass run once more and read back (components not included). */

@@ -1,0 +1,168 @@
+// Copperhaze's editor in a window under Xvfb renders OpenGL frames only when something it shows
+// changes: nothing new (no audio, or silence running through the processor) costs no frames,
+// while a spectrum that moves and a knob that turns still bring them.
+#include <gtest/gtest.h>
+
+#include "cmn/ui/PluginEditor.h"
+#include "plugin/CopperhazeProcessor.h"
+#include "tests/common/MessageLoop.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using namespace copperhaze::test;
+
+namespace
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr int blockSize = 512;
+    constexpr double pi = 3.14159265358979323846;
+
+    // A handful allows for a stray repaint (a window manager event, a late layout).
+    constexpr int idleFrameAllowance = 5;
+
+    /** Feeds a stereo sine (or, at amplitude 0, silence) through processBlock in real time on
+        its own thread, as a host's audio thread would. */
+    class AudioFeeder
+    {
+    public:
+        AudioFeeder (juce::AudioProcessor& p, double frequencyHz, double amplitudeToUse)
+            : processor (p), frequency (frequencyHz), amplitude (amplitudeToUse)
+        {
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~AudioFeeder()  { stop(); }
+
+        void stop()
+        {
+            running = false;
+            if (thread.joinable())
+                thread.join();
+        }
+
+    private:
+        void run()
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            long long position = 0;
+            auto next = std::chrono::steady_clock::now();
+
+            while (running)
+            {
+                for (int i = 0; i < blockSize; ++i, ++position)
+                {
+                    const auto x = (float) (amplitude * std::sin (2.0 * pi * frequency * (double) position / sampleRate));
+                    buffer.setSample (0, i, x);
+                    buffer.setSample (1, i, x);
+                }
+
+                processor.processBlock (buffer, midi);
+                next += std::chrono::microseconds ((long long) (blockSize * 1.0e6 / sampleRate));
+                std::this_thread::sleep_until (next);
+            }
+        }
+
+        juce::AudioProcessor& processor;
+        const double frequency, amplitude;
+        std::atomic<bool> running { true };
+        std::thread thread;
+    };
+
+    class EditorIdleFramesTest : public testing::Test
+    {
+    protected:
+        EditorIdleFramesTest()
+        {
+            processor.prepareToPlay (sampleRate, blockSize);
+            editor.reset (processor.createEditorIfNeeded());
+            frame = dynamic_cast<cmn::PluginEditor*> (editor.get());
+
+            editor->setTopLeftPosition (20, 20);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+        }
+
+        ~EditorIdleFramesTest() override
+        {
+            editor.reset();
+            processor.releaseResources();
+        }
+
+        int frames() const      { return frame->renderManager->getRenderedFrameCount(); }
+
+        /** Frames rendered while the message loop runs for a while. */
+        int framesDuring (int milliseconds)
+        {
+            const int before = frames();
+            pumpMessagesFor (milliseconds);
+            return frames() - before;
+        }
+
+        /** Waits until the editor has been quiet for half a second; false if it never is. */
+        bool becomesQuiet (int guardMilliseconds = 15000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) guardMilliseconds;
+
+            while (juce::Time::getMillisecondCounter() < end)
+                if (framesDuring (500) <= 1)
+                    return true;
+
+            return false;
+        }
+
+        /** Waits for at least a number of frames more than now. */
+        bool framesCome (int count, int guardMilliseconds = 10000)
+        {
+            const int target = frames() + count;
+            return pumpMessagesUntil ([&] { return frames() >= target; }, guardMilliseconds);
+        }
+
+        CopperhazeProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        cmn::PluginEditor* frame = nullptr;
+    };
+}
+
+TEST_F (EditorIdleFramesTest, NothingNewRendersNoFramesWhileASpectrumOrAKnobThatChangesDoes)
+{
+    ASSERT_NE (frame, nullptr);
+
+    // Opening shows the editor: that takes frames.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return frames() > 0; })) << "the OpenGL context never rendered";
+    ASSERT_TRUE (becomesQuiet()) << "the editor keeps rendering with no audio at all";
+
+    // No audio at all.
+    EXPECT_LE (framesDuring (1000), idleFrameAllowance);
+
+    // Silence through the processor: the analysers keep producing the same floor-level curves
+    // and the level bars stay empty.
+    {
+        AudioFeeder silence (processor, 1000.0, 0.0);
+        pumpMessagesFor (300);   // the analysers' first blocks
+        EXPECT_LE (framesDuring (1000), idleFrameAllowance) << "silence renders frames";
+    }
+
+    // A sine moves the spectrum and lights the level bars: frames come, many of them.
+    {
+        AudioFeeder sine (processor, 1000.0, 0.5);
+        EXPECT_TRUE (framesCome (10)) << "a sine renders no frames";
+        EXPECT_GT (framesDuring (1000), 10);
+    }
+
+    // Once the curves and the bars have fallen back, the editor is quiet again.
+    {
+        AudioFeeder silence (processor, 1000.0, 0.0);
+        EXPECT_TRUE (becomesQuiet()) << "the editor keeps rendering after the sine stopped";
+        EXPECT_LE (framesDuring (1000), idleFrameAllowance);
+    }
+
+    // A knob follows a parameter change from the host: its repaint renders a frame.
+    auto& drive = *processor.parameters.getParameter ("drive");
+    drive.setValueNotifyingHost (drive.getValue() < 0.5f ? 0.9f : 0.1f);
+    EXPECT_TRUE (framesCome (1)) << "a turned knob renders no frame";
+}
