@@ -304,6 +304,7 @@ TEST_F (Render3DManagerTest, TheContextIsOpenGL32CoreWithDepthAndStencilBuffers)
     EXPECT_NE (facts.profileMask & juce::gl::GL_CONTEXT_CORE_PROFILE_BIT, 0);
     EXPECT_GE (facts.depthBits, 16);
     EXPECT_GE (facts.stencilBits, 8);
+}
 
 TEST_F (Render3DManagerTest, WithoutContinuousRepaintingMovesShowingHidingAndRequestsStillRenderFrames)
 {
