@@ -4,6 +4,7 @@
 // attached parameter, and the bars as the OpenGL pass draws them.
 #include <gtest/gtest.h>
 
+#include "cmn/core/DummyProcessor.h"
 #include "cmn/ui/LevelFader.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "tests/gui/render/RenderTestSupport.h"
@@ -456,7 +457,7 @@ TEST (LevelFaderSlider, itsThumbIsTheImageScaledToTheSliderAndRidesOnTheValue)
 namespace
 {
     /** A processor whose level parameter defaults to something other than 0 dB. */
-    class LevelParameterProcessor : public juce::AudioProcessor
+    class LevelParameterProcessor : public cmn::DummyProcessor
     {
     public:
         LevelParameterProcessor() : state (*this, nullptr, "params", makeLayout()) {}
@@ -469,23 +470,6 @@ namespace
                                                                      juce::NormalisableRange<float> (0.0f, 1.0f, clamp, clamp, clamp), 0.25f));
             return layout;
         }
-
-        const juce::String getName() const override                         { return "Level"; }
-        void prepareToPlay (double, int) override                           {}
-        void releaseResources() override                                    {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override                        { return 0.0; }
-        bool acceptsMidi() const override                                   { return false; }
-        bool producesMidi() const override                                  { return false; }
-        juce::AudioProcessorEditor* createEditor() override                 { return nullptr; }
-        bool hasEditor() const override                                     { return false; }
-        int getNumPrograms() override                                       { return 1; }
-        int getCurrentProgram() override                                    { return 0; }
-        void setCurrentProgram (int) override                               {}
-        const juce::String getProgramName (int) override                    { return {}; }
-        void changeProgramName (int, const juce::String&) override          {}
-        void getStateInformation (juce::MemoryBlock&) override              {}
-        void setStateInformation (const void*, int) override                {}
 
         juce::AudioProcessorValueTreeState state;
     };
