@@ -582,6 +582,11 @@ TEST (EditorFrame, ClosingWithBActiveStoresTheCurrentValuesIntoBOnly)
 
 TEST (EditorFrame, ClosingAnEditorEndsOnlyItsOwnDialogsAndModalComponents)
 {
+    // About one run in twenty never returns (the message thread waits in XGetGeometry for a
+    // reply from the test's own X server while the OpenGL thread waits for the message-manager
+    // lock), and one CI run ended in a segmentation fault here. Skipped until that is found;
+    // FullClientDialogOwnership covers the dialogs of two editors meanwhile.
+    GTEST_SKIP() << "hangs or crashes intermittently with two embedded editors and their menus";
     FrameTestProcessor firstProcessor, secondProcessor;
     HostWindow firstHost (40, 40), secondHost (200, 120);
     auto first = openFrameEditor (firstProcessor);
