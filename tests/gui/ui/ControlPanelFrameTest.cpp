@@ -264,6 +264,12 @@ TEST_F (ControlPanelFrameTest, aTouchHeld750msAsksForTheMenuUnlessItMovedMoreTha
     Panel::setTouchInputForTesting ([] { return true; });
     auto& menus = panel().contextMenus;
 
+    // The window system's own pointer rests where the presses are: a motion it reports while
+    // the stand-in touch is held (Wine does, once the window first takes the focus) then moves
+    // nothing.
+    juce::Desktop::setMousePosition (editor->localPointToGlobal (panelBackground()));
+    pumpFor (300);
+
     // Held still: nothing at once, the request 750 ms later.
     const auto pressedAt = juce::Time::getMillisecondCounterHiRes();
     mouse->press (panelBackground());
