@@ -149,7 +149,10 @@ void PluginControlPanel::mouseDown (const juce::MouseEvent& e)
         dragAnchor = localPointToGlobal (juce::Point<int> (getWidth() / 2, getHeight() / 2));
 
     if (isTouchInput())
+    {
+        pressedAtMs = juce::Time::getMillisecondCounterHiRes();
         startTimer (longPressMs);
+    }
     else if (e.mods.isRightButtonDown())
         showContextMenu();
 }
@@ -191,6 +194,16 @@ void PluginControlPanel::mouseDoubleClick (const juce::MouseEvent& e)
 
 void PluginControlPanel::timerCallback()
 {
+    // JUCE counts a timer's first interval from its timer thread's last tick, which on a busy
+    // machine can lie a few hundred milliseconds before the press: a long press is never shorter.
+    const auto heldMs = juce::Time::getMillisecondCounterHiRes() - pressedAtMs;
+
+    if (heldMs < longPressMs)
+    {
+        startTimer (juce::jmax (1, (int) std::ceil (longPressMs - heldMs)));
+        return;
+    }
+
     stopTimer();
     showContextMenu();
 }

@@ -84,6 +84,7 @@ protected:
 
     PluginEditor& editor;
     juce::Point<int> dragAnchor;       // the panel's centre on screen at the last press, when frameless
+    double pressedAtMs = 0.0;          // when the last touch began, for the long press
     juce::Image panelImage;
     juce::Image scaledImage;           // panelImage at the panel's current size
     int imageWidth = 0, imageHeight = 0;

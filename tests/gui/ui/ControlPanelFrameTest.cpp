@@ -264,20 +264,19 @@ TEST_F (ControlPanelFrameTest, aTouchHeld750msAsksForTheMenuUnlessItMovedMoreTha
     Panel::setTouchInputForTesting ([] { return true; });
     auto& menus = panel().contextMenus;
 
-    // The window system's own pointer rests where the presses are: a motion it reports while
-    // the stand-in touch is held (Wine does, once the window first takes the focus) then moves
-    // nothing.
+   #if JUCE_WINDOWS
+    // Windows reports the real pointer's position with a move when the window first takes the
+    // focus: it rests where the stand-in touch presses, so that move goes nowhere.
     juce::Desktop::setMousePosition (editor->localPointToGlobal (panelBackground()));
     pumpFor (300);
+   #endif
 
     // Held still: nothing at once, the request 750 ms later.
     const auto pressedAt = juce::Time::getMillisecondCounterHiRes();
     mouse->press (panelBackground());
     EXPECT_EQ (menus, 0);
     EXPECT_TRUE (pumpUntil ([&menus] { return menus == 1; }, 5000));
-    // JUCE counts a timer's first interval from its timer thread's last tick, up to a tick
-    // before the start.
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressedAt, 700.0);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressedAt, 750.0);
     mouse->release (panelBackground());
 
     // Moved 6 pixels: no request.

@@ -39,9 +39,24 @@ public:
     ProbeCtrlPanel& getProbePanel()     { return *dynamic_cast<ProbeCtrlPanel*> (getControlPanel()); }
 };
 
+/** Runs messages for a while, whatever happens. */
+inline void pumpFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    pumpUntil ([end] { return juce::Time::getMillisecondCounter() >= end; }, milliseconds + 1000);
+}
+
 /** Shows an editor as a top-level window at (40, 40) and waits until it is on screen. */
 inline void showOnDesktop (juce::Component& editor)
 {
+   #if JUCE_LINUX
+    // The X server's own pointer rests outside the window: a motion it reported while a stand-in
+    // press is held carries the real buttons, and would count as a release.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+    juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
+    pumpFor (50);
+   #endif
+
     editor.setTopLeftPosition (40, 40);
     editor.addToDesktop (0);
     editor.setVisible (true);
@@ -103,13 +118,6 @@ private:
     juce::ModifierKeys::Flags pressed = juce::ModifierKeys::leftButtonModifier;
     juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
-
-/** Runs messages for a while, whatever happens. */
-inline void pumpFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    pumpUntil ([end] { return juce::Time::getMillisecondCounter() >= end; }, milliseconds + 1000);
-}
 
 /** Saves a snapshot of a component as PNG into the folder named by COPPERHAZE_SCREENSHOT_DIR,
     when it is set. */
