@@ -103,11 +103,17 @@ int comparePresetElements (const juce::XmlElement* a, const juce::XmlElement* b)
 }
 
 //==============================================================================
-PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse)
+PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, juce::Component* presetComboToUse)
     : processor (processorToUse),
-      presetFolder (getDefaultPresetFolder())
+      presetFolder (getDefaultPresetFolder()),
+      presetCombo (presetComboToUse)
 {
     refresh();
+}
+
+PluginPresetManager::~PluginPresetManager()
+{
+    detachAsyncUpdates();
 }
 
 void PluginPresetManager::refresh()
@@ -274,5 +280,42 @@ const juce::File& PluginPresetManager::getPresetFolder()
     ensurePresetFolderExists();
     return presetFolder;
 }
+
+//==============================================================================
+// Still to come with the preset work: each of these does nothing yet.
+bool PluginPresetManager::findPresetByUid (const juce::String&, PresetInfo&, juce::XmlElement*)     { return false; }
+bool PluginPresetManager::findPresetByItemId (int, PresetInfo&, juce::XmlElement*)                  { return false; }
+bool PluginPresetManager::findPresetByFile (const juce::File&, PresetInfo&, juce::XmlElement*)      { return false; }
+void PluginPresetManager::selectPreset (int)                                                       {}
+bool PluginPresetManager::loadPreset (int, juce::XmlElement*)                                       { return false; }
+void PluginPresetManager::setCurrentPreset (const juce::String&)                                    {}
+void PluginPresetManager::selectPreviousPreset()                                                    {}
+void PluginPresetManager::selectNextPreset()                                                        {}
+bool PluginPresetManager::hasPreviousPreset()                                                       { return false; }
+bool PluginPresetManager::hasNextPreset()                                                           { return false; }
+void PluginPresetManager::selectDefaultPreset()                                                     {}
+bool PluginPresetManager::isCurrentPresetModified()                                                 { return false; }
+bool PluginPresetManager::isCurrentPresetUser()                                                     { return false; }
+bool PluginPresetManager::savePreset()                                                              { return false; }
+void PluginPresetManager::savePresetAs (juce::ModalComponentManager::Callback* callback)            { delete callback; }
+bool PluginPresetManager::savePresetWithName (const juce::String&)                                  { return false; }
+void PluginPresetManager::deleteCurrentPreset()                                                     {}
+bool PluginPresetManager::deletePreset (const juce::String&)                                        { return false; }
+bool PluginPresetManager::writePresetFile (juce::XmlElement&, const juce::File&, bool)              { return false; }
+juce::String PluginPresetManager::makeUniquePresetName (const juce::String& name)                   { return name; }
+bool PluginPresetManager::presetNameExists (const juce::String&, juce::XmlElement*)                 { return false; }
+bool PluginPresetManager::isInterestedInFiles (const juce::StringArray&)                            { return false; }
+void PluginPresetManager::filesDropped (const juce::StringArray&, int, int)                         {}
+void PluginPresetManager::openPresetFolder()                                                        {}
+juce::AudioProcessorEditor* PluginPresetManager::getEditor() const                                  { return nullptr; }
+void PluginPresetManager::updatePresetCombo()                                                       {}
+void PluginPresetManager::updateComboSelection()                                                    {}
+void PluginPresetManager::requestComboUpdate()                                                      {}
+void PluginPresetManager::parameterChanged (const juce::String&, float)                             {}
+void PluginPresetManager::actionListenerCallback (const juce::String&)                              {}
+void PluginPresetManager::parameterValueChanged (int, float)                                        {}
+void PluginPresetManager::parameterGestureChanged (int, bool)                                       {}
+void PluginPresetManager::handleAsyncUpdate()                                                       {}
+void PluginPresetManager::changeListenerCallback (juce::ChangeBroadcaster*)                         {}
 
 } // namespace cmn

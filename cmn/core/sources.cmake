@@ -5,6 +5,7 @@ set(COPPERHAZE_CMN_CORE_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/ParameterGestureAction.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginConfig.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginPresetManager.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/PluginPresetManagerDialogs.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginProcessorAnalysers.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginProcessorAudio.cpp"

@@ -14,6 +14,7 @@ set(COPPERHAZE_CMN_UI_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/PluginEditor.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginLookAndFeel.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginPanel.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/PluginPresetCombo.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginProcessorDialogs.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginRightPanel.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginSidePanel.cpp"
