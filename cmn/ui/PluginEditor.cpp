@@ -108,25 +108,6 @@ void PluginEditor::endOwnModalComponents()
             c->exitModalState (0);
 }
 
-std::vector<MainMenuItem> PluginEditor::createMainMenuItems (bool standalone)
-{
-    // The rows' actions arrive with the main menu; until then choosing one does nothing.
-    std::vector<MainMenuItem> items;
-
-    if (standalone)
-        items.push_back ({ "Audio/MIDI Settings...", [] {} });
-
-    items.push_back ({ "Reset to defaults", [] {} });
-    items.push_back ({ "Open preset folder...", [] {} });
-    items.push_back ({ "Check for latest update...", [] {} });
-    items.push_back ({ "About...", [] {} });
-
-    if (standalone)
-        items.push_back ({ "Quit", [] {} });
-
-    return items;
-}
-
 void PluginEditor::createSidePanel()
 {
     sidePanel = std::make_unique<PluginSidePanel> ("Panel");
@@ -195,6 +176,7 @@ void PluginEditor::init()
         setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 
     createVersionChecker();
+    loadMainMenuLogo();
 
     initialised = true;
     setWantsKeyboardFocus (true);

@@ -40,9 +40,13 @@ struct MainMenuItem
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::ComponentListener,
                      public juce::ActionListener,
+                     public juce::ListBoxModel,
                      public juce::FileDragAndDropTarget
 {
 public:
+    class MainMenuHeader;
+    class MainMenuContent;
+
     explicit PluginEditor (PluginProcessor& processor);
     ~PluginEditor() override;
 
@@ -79,7 +83,18 @@ public:
     juce::Point<float> getRelativeControlPanelPosition (juce::Point<int> screenPosition) const;
 
     /** The main menu's rows, the standalone application's two among them only when asked. */
-    static std::vector<MainMenuItem> createMainMenuItems (bool standalone);
+    std::vector<MainMenuItem> createMainMenuItems (bool standalone);
+
+    /** "Check for latest update...": seam for the online services' update check. */
+    virtual void checkForLatestUpdate() {}
+
+    //==============================================================================
+    /** The main menu's list: one row per item; choosing a row hides the side panel and runs
+        the item one message-loop turn later. */
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    juce::MouseCursor getMouseCursorForRow (int row) override;
 
     //==============================================================================
     /** Closes the dialog window or full-client dialog that holds the component. */
@@ -133,9 +148,11 @@ private:
         promotion bar the constructor may show. Neither touches the network or the
         configuration yet. */
     void createVersionChecker() {}
-    /** Seam for the main menu: its header (the logo) and its list of rows go into the side
-        panel, and the about box behind "About..."; the rows' captions exist already. */
-    void createMainMenuHeaderAndContent() {}
+    /** The main menu's header and list go into the side panel. */
+    void createMainMenuHeaderAndContent();
+    /** The header's logo comes from getLogoImageId, which a derived editor overrides: it is
+        loaded once the editor is complete (init), never from this class's constructor. */
+    void loadMainMenuLogo();
     void showPromotionBarIfDue() {}
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

@@ -682,20 +682,16 @@ TEST (EditorFrame, MainMenuHasFourRowsInAPluginAndSixInAStandaloneApplication)
         return s;
     };
 
-    EXPECT_EQ (captions (cmn::PluginEditor::createMainMenuItems (false)), plugin);
-    EXPECT_EQ (captions (cmn::PluginEditor::createMainMenuItems (true)), standalone);
-
     {
         FrameTestProcessor processor;
         auto editor = openFrameEditor (processor);
+        EXPECT_EQ (captions (editor->createMainMenuItems (false)), plugin);
+        EXPECT_EQ (captions (editor->createMainMenuItems (true)), standalone);
         EXPECT_EQ (captions (editor->getMainMenuItems()), plugin);
 
-        // The rows' actions are there and do nothing yet.
+        // Every row has an action (what each does: MainMenuTest).
         for (auto& item : editor->getMainMenuItems())
-        {
             ASSERT_TRUE ((bool) item.action);
-            item.action();
-        }
     }
 
     ScopedStandaloneApp app;

@@ -1,0 +1,315 @@
+// The about box over Copperhaze's editor: its layout and texts, the version line of each plug-in
+// format, its dialog opened from the main menu and closed by its dismiss button or a click
+// outside, and its link to the maker's site; with COPPERHAZE_SCREENSHOT_DIR set, a picture of
+// the box over the editor.
+#include <gtest/gtest.h>
+
+#include "cmn/ui/FullClientDialog.h"
+#include "cmn/ui/MainMenuContent.h"
+#include "cmn/ui/MainMenuList.h"
+#include "cmn/ui/PluginAboutBox.h"
+#include "cmn/ui/PluginLookAndFeel.h"
+#include "cmn/ui/PluginSidePanel.h"
+#include "plugin/CopperhazeEditor.h"
+#include "plugin/CopperhazeProcessor.h"
+#include "tests/gui/ui/EditorTestSupport.h"
+
+using namespace copperhaze::test;
+using Rect = juce::Rectangle<int>;
+using AboutBox = cmn::PluginAboutBox;
+using Wrapper = juce::AudioProcessor::WrapperType;
+
+namespace
+{
+    /** A Copperhaze processor as the given plug-in client creates it. */
+    std::unique_ptr<CopperhazeProcessor> makeProcessor (Wrapper type)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        auto processor = std::make_unique<CopperhazeProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return processor;
+    }
+
+    std::unique_ptr<CopperhazeEditor> openEditor (CopperhazeProcessor& processor)
+    {
+        return initialiseLikeCreateEditor (std::make_unique<CopperhazeEditor> (processor));
+    }
+
+    juce::Image snapshot (juce::Component& c)
+    {
+        return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    }
+
+    bool isText (juce::Colour c)    { return c.getBrightness() > 0.45f; }
+
+    /** The columns between the first and the last text pixel of a strip, or an empty range. */
+    juce::Range<int> textColumns (const juce::Image& image, Rect strip)
+    {
+        int first = -1, last = -1;
+        for (int x = strip.getX(); x < strip.getRight(); ++x)
+            for (int y = strip.getY(); y < strip.getBottom(); ++y)
+                if (isText (image.getPixelAt (x, y)))
+                {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+    }
+
+    /** The rows between the first and the last text pixel of a strip. */
+    juce::Range<int> textRows (const juce::Image& image, Rect strip)
+    {
+        int first = -1, last = -1;
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+                if (isText (image.getPixelAt (x, y)))
+                {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+        return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+    }
+
+    cmn::FullClientDialog* findDialog (juce::Component& editor)
+    {
+        for (auto* child : editor.getChildren())
+            if (auto* dialog = dynamic_cast<cmn::FullClientDialog*> (child); dialog != nullptr && dialog->isOpen())
+                return dialog;
+        return nullptr;
+    }
+}
+
+//==============================================================================
+TEST (AboutBox, LaysOutLogoNameVersionNoticeAndLinkIn400x380)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    auto editor = openEditor (*processor);
+    AboutBox box (*editor);
+
+    EXPECT_EQ (box.getBounds(), Rect (0, 0, 400, 380));
+    EXPECT_TRUE (box.isOpaque());
+    ASSERT_TRUE (box.getLogo().isValid());
+    EXPECT_EQ (box.getLogo().getBounds(), Rect (0, 0, 128, 128));
+
+    // Inside the 20-pixel margin (W 360, H 340): the 120-pixel logo centred at the top, a
+    // 10-pixel gap, the name 70 high with a 0.35 x 70 font, the version 31 high (1.25 x 24.5
+    // rounded) with a 0.75 x 24.5 font, a 20-pixel gap and the notice 24 high with a 0.75 x 24
+    // font; the link 30 high, 10 above the bottom margin.
+    const auto layout = box.getLayout();
+    EXPECT_EQ (layout.logo, Rect (140, 20, 120, 120));
+    EXPECT_EQ (layout.name, Rect (20, 150, 360, 70));
+    EXPECT_FLOAT_EQ (layout.nameFontHeight, 24.5f);
+    EXPECT_EQ (layout.version, Rect (20, 220, 360, 31));
+    EXPECT_FLOAT_EQ (layout.versionFontHeight, 18.375f);
+    EXPECT_EQ (layout.notice, Rect (20, 271, 360, 24));
+    EXPECT_FLOAT_EQ (layout.noticeFontHeight, 18.0f);
+    EXPECT_EQ (box.getLink().getBounds(), Rect (20, 320, 360, 30));
+
+    // The link: the maker's other software at the maker's site, bold 17.25, darkened accent,
+    // no address tooltip.
+    auto& link = box.getLink();
+    EXPECT_EQ (link.getButtonText(), "More audio software by Verkano");
+    EXPECT_EQ (link.getURL().toString (false), "https://www.verkano.com");
+    EXPECT_EQ (link.getTooltip(), juce::String());
+    EXPECT_EQ (link.findColour (juce::HyperlinkButton::textColourId), juce::Colour (0xff4b7fac));
+    EXPECT_TRUE (link.isVisible());
+
+    // Painted: the logo scaled once to 120 x 120 where the layout puts it, each line of text
+    // inside its own strip, centred.
+    const auto picture = snapshot (box);
+    EXPECT_EQ (box.getLogo().getBounds(), Rect (0, 0, 120, 120));
+    auto& lf = *cmn::PluginLookAndFeel::getInstance();
+    EXPECT_EQ (picture.getPixelAt (5, 5), lf.backgroundColour);
+    EXPECT_NE (picture.getPixelAt (200, 80), lf.backgroundColour);
+
+    for (auto strip : { layout.name, layout.version, layout.notice })
+    {
+        SCOPED_TRACE (strip.toString());
+        const auto rows = textRows (picture, strip);
+        ASSERT_FALSE (rows.isEmpty());
+        EXPECT_GE (rows.getStart(), strip.getY());
+        EXPECT_LE (rows.getEnd(), strip.getBottom());
+        const auto columns = textColumns (picture, strip);
+        EXPECT_NEAR ((columns.getStart() + columns.getEnd()) / 2.0, 200.0, 3.0);
+    }
+
+    // Nothing drawn between the notice and the link.
+    EXPECT_TRUE (textRows (picture, { 20, 296, 360, 22 }).isEmpty());
+}
+
+TEST (AboutBox, ABoxOnly100HighDrawsTheLogoHigherAndGivesTheTextNoRoom)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    auto editor = openEditor (*processor);
+    AboutBox box (*editor);
+    box.setSize (400, 100);
+
+    const auto layout = box.getLayout();
+    EXPECT_EQ (layout.logo, Rect (140, -10, 120, 120));
+    EXPECT_EQ (layout.name.getHeight(), 0);
+    EXPECT_EQ (layout.version.getHeight(), 0);
+    EXPECT_EQ (layout.notice.getHeight(), 0);
+    // The link keeps what the margins leave: 30 of the 30 pixels.
+    EXPECT_EQ (box.getLink().getBounds(), Rect (20, 40, 360, 30));
+
+    const auto picture = snapshot (box);
+    EXPECT_NE (picture.getPixelAt (200, 5), cmn::PluginLookAndFeel::getInstance()->backgroundColour);
+}
+
+TEST (AboutBox, VersionLineCarriesThePluginFormatButNotInTheStandaloneApplication)
+{
+    struct Case { Wrapper type; const char* text; };
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_VST3, "ver. 2.0.2(VST3)" },
+        { juce::AudioProcessor::wrapperType_VST, "ver. 2.0.2(VST)" },
+        { juce::AudioProcessor::wrapperType_Standalone, "ver. 2.0.2" },
+        { juce::AudioProcessor::wrapperType_Undefined, "ver. 2.0.2(Undefined)" },
+        { juce::AudioProcessor::wrapperType_AudioUnit, "ver. 2.0.2(AU)" },
+        { juce::AudioProcessor::wrapperType_LV2, "ver. 2.0.2(LV2)" },
+    };
+
+    auto& lf = *cmn::PluginLookAndFeel::getInstance();
+    const auto versionFont = lf.boldFont.withHeight (18.375f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto processor = makeProcessor (c.type);
+        ASSERT_EQ (processor->wrapperType, c.type);
+        auto editor = openEditor (*processor);
+        AboutBox box (*editor);
+        EXPECT_EQ (box.getVersionText(), c.text);
+
+        // What is drawn is as wide as that text in the version font, centred in the box.
+        const auto picture = snapshot (box);
+        const auto columns = textColumns (picture, box.getLayout().version);
+        EXPECT_NEAR ((double) columns.getLength(), versionFont.getStringWidthFloat (c.text), 4.0);
+        EXPECT_NEAR ((columns.getStart() + columns.getEnd()) / 2.0, 200.0, 3.0);
+    }
+
+    // A format JUCE may add later gets empty parentheses.
+    EXPECT_EQ (AboutBox::getVersionText ((Wrapper) 99), "ver. 2.0.2()");
+}
+
+//==============================================================================
+class AboutDialog : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+        editor = openEditor (*processor);
+        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+        juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
+        host.embed (*editor, { 10, 10 });
+        mouse = std::make_unique<PeerMouse> (*editor);
+    }
+
+    void TearDown() override
+    {
+        mouse.reset();
+        editor.reset();
+        dispatchPendingMessages();
+    }
+
+    /** Slides the menu out and clicks "About..." in it; the dialog that opens. */
+    cmn::FullClientDialog* openFromMenu()
+    {
+        auto& panel = *editor->getSidePanel();
+        panel.setShown (true);
+        auto& animator = juce::Desktop::getInstance().getAnimator();
+        if (! pumpUntil ([&] { return ! animator.isAnimating (&panel); }, 3000))
+            return nullptr;
+        pumpUntil ([] { return false; }, 60);
+
+        auto& list = dynamic_cast<cmn::PluginEditor::MainMenuContent*> (panel.getContent())->getList();
+        const int h = list.getRowHeight();
+        mouse->click (editor->getLocalPoint (&list, juce::Point<int> (125, 3 * h + h / 2)));
+        pumpUntil ([this] { return findDialog (*editor) != nullptr; }, 3000);
+        pumpUntil ([&] { return ! animator.isAnimating (&panel); }, 3000);
+        return findDialog (*editor);
+    }
+
+    HostWindow host { 40, 40, 1100, 860 };
+    std::unique_ptr<CopperhazeProcessor> processor;
+    std::unique_ptr<CopperhazeEditor> editor;
+    std::unique_ptr<PeerMouse> mouse;
+};
+
+TEST_F (AboutDialog, OpensDimmedAndCentredAndItsDismissButtonClosesIt)
+{
+    auto* dialog = openFromMenu();
+    ASSERT_NE (dialog, nullptr);
+    juce::Component::SafePointer<cmn::FullClientDialog> watched (dialog);
+
+    EXPECT_EQ (dialog->getName(), "About");
+    const auto& options = dialog->getOptions();
+    EXPECT_FLOAT_EQ (options.dimBackground, 0.25f);
+    EXPECT_TRUE (options.withDismissButton);
+    EXPECT_TRUE (options.dismissOnOutsideClick);
+
+    auto* box = dynamic_cast<AboutBox*> (dialog->getContent());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getVersionText(), "ver. 2.0.2(VST3)");
+    // 400 x 380 centred in the 1024 x 800 editor, its title bar above it with the dismiss
+    // button at the right.
+    EXPECT_EQ (box->getBounds(), Rect (312, 210, 400, 380));
+    ASSERT_NE (dialog->getDismissButton(), nullptr);
+    EXPECT_EQ (dialog->getDismissButton()->getBounds(), Rect (672, 188, 40, 22));
+
+    pumpUntil ([] { return false; }, 200);
+    saveEditorScreenshot (snapshot (*editor), "about_box.png");
+
+    // The dismiss button, pressed through the window, closes the dialog and the box goes with it.
+    mouse->click (editor->getLocalPoint (dialog->getDismissButton(), juce::Point<int> (20, 11)));
+    EXPECT_TRUE (pumpUntil ([&] { return watched == nullptr; }, 3000));
+    EXPECT_EQ (findDialog (*editor), nullptr);
+}
+
+TEST_F (AboutDialog, AClickOutsideClosesItAndAClickInsideDoesNot)
+{
+    auto* dialog = openFromMenu();
+    ASSERT_NE (dialog, nullptr);
+    juce::Component::SafePointer<cmn::FullClientDialog> watched (dialog);
+
+    // On the box's text: it stays.
+    mouse->click ({ 512, 420 });
+    pumpUntil ([] { return false; }, 200);
+    EXPECT_NE (watched, nullptr);
+
+    mouse->click ({ 100, 700 });
+    EXPECT_TRUE (pumpUntil ([&] { return watched == nullptr; }, 3000));
+}
+
+TEST_F (AboutDialog, TheLinkOpensTheMakersSite)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows opens the address with the shell's default browser; no stand-in browser to record it";
+   #else
+    // A stand-in xdg-open, first on PATH, records what it is asked to open.
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+    const auto record = folder.getFile().getChildFile ("opened.txt");
+    const auto script = folder.getFile().getChildFile ("xdg-open");
+    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.getFullPathName() + "'\n"));
+    ASSERT_TRUE (script.setExecutePermission (true));
+
+    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (folder.getFile().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+
+    auto* dialog = openFromMenu();
+    ASSERT_NE (dialog, nullptr);
+    auto& link = dynamic_cast<AboutBox*> (dialog->getContent())->getLink();
+    mouse->click (editor->getLocalPoint (&link, link.getLocalBounds().getCentre()));
+
+    const bool opened = pumpUntil ([&] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); }, 5000);
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+    ASSERT_TRUE (opened);
+    EXPECT_EQ (record.loadFileAsString().trim(), "https://www.verkano.com");
+    folder.getFile().deleteRecursively();
+   #endif
+}
