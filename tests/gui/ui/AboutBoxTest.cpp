@@ -295,7 +295,7 @@ TEST_F (AboutDialog, TheLinkOpensTheMakersSite)
     ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
     const auto record = folder.getFile().getChildFile ("opened.txt");
     const auto script = folder.getFile().getChildFile ("xdg-open");
-    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.getFullPathName() + "'\n"));
+    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.getFullPathName() + "'\n", false, false, "\n"));
     ASSERT_TRUE (script.setExecutePermission (true));
 
     const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
