@@ -4,15 +4,9 @@
 // the box over the editor.
 #include <gtest/gtest.h>
 
-#include "cmn/ui/FullClientDialog.h"
-#include "cmn/ui/MainMenuContent.h"
-#include "cmn/ui/MainMenuList.h"
 #include "cmn/ui/PluginAboutBox.h"
 #include "cmn/ui/PluginLookAndFeel.h"
-#include "cmn/ui/PluginSidePanel.h"
-#include "plugin/CopperhazeEditor.h"
-#include "plugin/CopperhazeProcessor.h"
-#include "tests/gui/ui/EditorTestSupport.h"
+#include "tests/gui/ui/MainMenuTestSupport.h"
 
 using namespace copperhaze::test;
 using Rect = juce::Rectangle<int>;
@@ -21,23 +15,9 @@ using Wrapper = juce::AudioProcessor::WrapperType;
 
 namespace
 {
-    /** A Copperhaze processor as the given plug-in client creates it. */
-    std::unique_ptr<CopperhazeProcessor> makeProcessor (Wrapper type)
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-        auto processor = std::make_unique<CopperhazeProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        return processor;
-    }
-
     std::unique_ptr<CopperhazeEditor> openEditor (CopperhazeProcessor& processor)
     {
         return initialiseLikeCreateEditor (std::make_unique<CopperhazeEditor> (processor));
-    }
-
-    juce::Image snapshot (juce::Component& c)
-    {
-        return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
     }
 
     bool isText (juce::Colour c)    { return c.getBrightness() > 0.45f; }
@@ -72,14 +52,6 @@ namespace
                     break;
                 }
         return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
-    }
-
-    cmn::FullClientDialog* findDialog (juce::Component& editor)
-    {
-        for (auto* child : editor.getChildren())
-            if (auto* dialog = dynamic_cast<cmn::FullClientDialog*> (child); dialog != nullptr && dialog->isOpen())
-                return dialog;
-        return nullptr;
     }
 }
 
@@ -199,45 +171,26 @@ TEST (AboutBox, VersionLineCarriesThePluginFormatButNotInTheStandaloneApplicatio
 class AboutDialog : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
-        editor = openEditor (*processor);
-        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
-        juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
-        host.embed (*editor, { 10, 10 });
-        mouse = std::make_unique<PeerMouse> (*editor);
-    }
-
     void TearDown() override
     {
-        mouse.reset();
-        editor.reset();
-        dispatchPendingMessages();
+        opened.reset();
     }
 
     /** Slides the menu out and clicks "About..." in it; the dialog that opens. */
     cmn::FullClientDialog* openFromMenu()
     {
-        auto& panel = *editor->getSidePanel();
-        panel.setShown (true);
-        auto& animator = juce::Desktop::getInstance().getAnimator();
-        if (! pumpUntil ([&] { return ! animator.isAnimating (&panel); }, 3000))
+        if (! opened->showMenu())
             return nullptr;
-        pumpUntil ([] { return false; }, 60);
 
-        auto& list = dynamic_cast<cmn::PluginEditor::MainMenuContent*> (panel.getContent())->getList();
-        const int h = list.getRowHeight();
-        mouse->click (editor->getLocalPoint (&list, juce::Point<int> (125, 3 * h + h / 2)));
-        pumpUntil ([this] { return findDialog (*editor) != nullptr; }, 3000);
-        pumpUntil ([&] { return ! animator.isAnimating (&panel); }, 3000);
-        return findDialog (*editor);
+        opened->clickRow (3);
+        pumpUntil ([this] { return findOpenDialog (*opened->editor) != nullptr; }, 3000);
+        opened->settle();
+        return findOpenDialog (*opened->editor);
     }
 
-    HostWindow host { 40, 40, 1100, 860 };
-    std::unique_ptr<CopperhazeProcessor> processor;
-    std::unique_ptr<CopperhazeEditor> editor;
-    std::unique_ptr<PeerMouse> mouse;
+    std::unique_ptr<OpenedMenuEditor> opened = std::make_unique<OpenedMenuEditor>();
+    MenuProbeEditor* editor = opened->editor.get();
+    PeerMouse* mouse = opened->mouse.get();
 };
 
 TEST_F (AboutDialog, OpensDimmedAndCentredAndItsDismissButtonClosesIt)
@@ -267,7 +220,7 @@ TEST_F (AboutDialog, OpensDimmedAndCentredAndItsDismissButtonClosesIt)
     // The dismiss button, pressed through the window, closes the dialog and the box goes with it.
     mouse->click (editor->getLocalPoint (dialog->getDismissButton(), juce::Point<int> (20, 11)));
     EXPECT_TRUE (pumpUntil ([&] { return watched == nullptr; }, 3000));
-    EXPECT_EQ (findDialog (*editor), nullptr);
+    EXPECT_EQ (findOpenDialog (*editor), nullptr);
 }
 
 TEST_F (AboutDialog, AClickOutsideClosesItAndAClickInsideDoesNot)
@@ -306,9 +259,9 @@ TEST_F (AboutDialog, TheLinkOpensTheMakersSite)
     auto& link = dynamic_cast<AboutBox*> (dialog->getContent())->getLink();
     mouse->click (editor->getLocalPoint (&link, link.getLocalBounds().getCentre()));
 
-    const bool opened = pumpUntil ([&] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); }, 5000);
+    const bool recorded = pumpUntil ([&] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); }, 5000);
     setenv ("PATH", previousPath.toRawUTF8(), 1);
-    ASSERT_TRUE (opened);
+    ASSERT_TRUE (recorded);
     EXPECT_EQ (record.loadFileAsString().trim(), "https://www.verkano.com");
     folder.getFile().deleteRecursively();
    #endif

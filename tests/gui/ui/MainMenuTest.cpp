@@ -5,105 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "cmn/ui/BinResManager.h"
-#include "cmn/ui/FullClientDialog.h"
-#include "cmn/ui/MainMenuContent.h"
 #include "cmn/ui/MainMenuFooter.h"
-#include "cmn/ui/MainMenuHeader.h"
-#include "cmn/ui/MainMenuList.h"
 #include "cmn/ui/PluginAboutBox.h"
 #include "cmn/ui/PluginLookAndFeel.h"
-#include "cmn/ui/PluginSidePanel.h"
-#include "plugin/CopperhazeEditor.h"
-#include "plugin/CopperhazeProcessor.h"
-#include "tests/gui/ui/EditorTestSupport.h"
+#include "tests/gui/ui/MainMenuTestSupport.h"
 
 using namespace copperhaze::test;
 using Rect = juce::Rectangle<int>;
-using Header = cmn::PluginEditor::MainMenuHeader;
-using Content = cmn::PluginEditor::MainMenuContent;
-using List = cmn::PluginEditor::MainMenuContent::MainMenuList;
+using Header = OpenedMenuEditor::Header;
+using Content = OpenedMenuEditor::Content;
 
 namespace
 {
     const juce::StringArray pluginRows { "Reset to defaults", "Open preset folder...", "Check for latest update...", "About..." };
     const juce::StringArray standaloneRows { "Audio/MIDI Settings...", "Reset to defaults", "Open preset folder...",
                                              "Check for latest update...", "About...", "Quit" };
-
-    /** Copperhaze's editor, counting the update checks the menu asks for. */
-    class MenuProbeEditor : public CopperhazeEditor
-    {
-    public:
-        MenuProbeEditor (cmn::PluginProcessor& p, int& checkCounter) : CopperhazeEditor (p), checks (checkCounter) {}
-
-        void checkForLatestUpdate() override    { ++checks; }
-
-    private:
-        int& checks;
-    };
-
-    /** The editor opened as the processor's createEditor opens it, in a host's window. */
-    struct OpenedEditor
-    {
-        OpenedEditor()
-        {
-            editor = initialiseLikeCreateEditor (std::make_unique<MenuProbeEditor> (processor, updateChecks));
-            // The X server's pointer rests outside the window, so its crossings do not meet the
-            // clicks sent through the peer.
-            const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
-            juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
-            host.embed (*editor, { 10, 10 });
-            mouse = std::make_unique<PeerMouse> (*editor);
-        }
-
-        ~OpenedEditor()
-        {
-            mouse.reset();
-            editor.reset();
-            dispatchPendingMessages();
-        }
-
-        cmn::PluginSidePanel& panel()           { return *editor->getSidePanel(); }
-        Content& content()                      { return *dynamic_cast<Content*> (panel().getContent()); }
-        List& list()                            { return content().getList(); }
-        Header* header()                        { return dynamic_cast<Header*> (panel().getHeader()); }
-
-        bool settle()
-        {
-            auto& animator = juce::Desktop::getInstance().getAnimator();
-            const bool ended = pumpUntil ([this, &animator] { return ! animator.isAnimating (&panel()); }, 3000);
-            pumpUntil ([] { return false; }, 60);
-            return ended;
-        }
-
-        bool showMenu()
-        {
-            panel().setShown (true);
-            return settle() && panel().getBounds() == Rect (0, 0, 250, editor->getHeight());
-        }
-
-        /** The middle of a row, in the editor. */
-        juce::Point<int> row (int index)
-        {
-            const int h = list().getRowHeight();
-            return editor->getLocalPoint (&list(), juce::Point<int> (125, index * h + h / 2));
-        }
-
-        void clickRow (int index)               { mouse->click (row (index)); }
-
-        int updateChecks = 0;
-        CopperhazeProcessor processor;
-        HostWindow host { 40, 40, 1100, 860 };
-        std::unique_ptr<MenuProbeEditor> editor;
-        std::unique_ptr<PeerMouse> mouse;
-    };
-
-    cmn::FullClientDialog* findDialog (juce::Component& editor)
-    {
-        for (auto* child : editor.getChildren())
-            if (auto* dialog = dynamic_cast<cmn::FullClientDialog*> (child); dialog != nullptr && dialog->isOpen())
-                return dialog;
-        return nullptr;
-    }
 
     bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
     {
@@ -121,11 +37,6 @@ namespace
                     ++count;
         return count;
     }
-
-    juce::Image snapshot (juce::Component& c)
-    {
-        return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    }
 }
 
 //==============================================================================
@@ -141,7 +52,7 @@ TEST (MainMenu, ShowsFourRowsInAPluginAndSixInTheStandaloneApplication)
         if (c.standalone)
             app.emplace();
 
-        OpenedEditor opened;
+        OpenedMenuEditor opened;
         ASSERT_TRUE (opened.showMenu());
 
         auto& list = opened.list();
@@ -189,7 +100,7 @@ TEST (MainMenu, FooterNamesTheMakerTheProductAndTheVersion)
     EXPECT_EQ (Content::MainMenuFooter::getNameLine(), "Verkano Copperhaze");
     EXPECT_EQ (Content::MainMenuFooter::getVersionLine(), "Version 2.0.2");
 
-    OpenedEditor opened;
+    OpenedMenuEditor opened;
     ASSERT_TRUE (opened.showMenu());
     auto& footer = opened.content().getFooter();
     const auto picture = snapshot (footer);
@@ -208,20 +119,20 @@ TEST (MainMenu, FooterNamesTheMakerTheProductAndTheVersion)
 //==============================================================================
 TEST (MainMenu, ClickingARowHidesThePanelAtOnceAndRunsTheCommandOneLoopTurnLater)
 {
-    OpenedEditor opened;
+    OpenedMenuEditor opened;
     ASSERT_TRUE (opened.showMenu());
-    ASSERT_EQ (findDialog (*opened.editor), nullptr);
+    ASSERT_EQ (findOpenDialog (*opened.editor), nullptr);
 
     opened.clickRow (pluginRows.indexOf ("About..."));
 
     // At the click: the panel is on its way out, no row stays selected, the command waits.
     EXPECT_FALSE (opened.panel().isShown());
     EXPECT_EQ (opened.list().getNumSelectedRows(), 0);
-    EXPECT_EQ (findDialog (*opened.editor), nullptr);
+    EXPECT_EQ (findOpenDialog (*opened.editor), nullptr);
 
     // One loop turn later the about box is up, while the panel still slides out.
     dispatchPendingMessages();
-    auto* dialog = findDialog (*opened.editor);
+    auto* dialog = findOpenDialog (*opened.editor);
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "About");
     EXPECT_NE (dynamic_cast<cmn::PluginAboutBox*> (dialog->getContent()), nullptr);
@@ -241,7 +152,7 @@ TEST (MainMenu, ClickingARowHidesThePanelAtOnceAndRunsTheCommandOneLoopTurnLater
 
 TEST (MainMenu, CheckForLatestUpdateAsksTheEditorOnceAfterTheClick)
 {
-    OpenedEditor opened;
+    OpenedMenuEditor opened;
     ASSERT_TRUE (opened.showMenu());
 
     opened.clickRow (pluginRows.indexOf ("Check for latest update..."));
@@ -251,7 +162,7 @@ TEST (MainMenu, CheckForLatestUpdateAsksTheEditorOnceAfterTheClick)
     EXPECT_TRUE (pumpUntil ([&] { return opened.updateChecks > 0; }, 3000));
     pumpUntil ([] { return false; }, 300);
     EXPECT_EQ (opened.updateChecks, 1);
-    EXPECT_EQ (findDialog (*opened.editor), nullptr);
+    EXPECT_EQ (findOpenDialog (*opened.editor), nullptr);
 
     // A second use of the menu runs the command again.
     ASSERT_TRUE (opened.showMenu());
@@ -266,7 +177,7 @@ TEST (MainMenu, AnEditorClosedBeforeTheCommandRunsMakesItDoNothing)
         SCOPED_TRACE (caption);
         int checks = 0;
         {
-            OpenedEditor opened;
+            OpenedMenuEditor opened;
             ASSERT_TRUE (opened.showMenu());
             opened.clickRow (pluginRows.indexOf (caption));
             checks = opened.updateChecks;
@@ -282,7 +193,7 @@ TEST (MainMenu, AnEditorClosedBeforeTheCommandRunsMakesItDoNothing)
 TEST (MainMenu, TheStandaloneRowsHideThePanelAndDoNothingElseInsideAPluginHost)
 {
     ScopedStandaloneApp app;
-    OpenedEditor opened;
+    OpenedMenuEditor opened;
 
     for (const auto& caption : { juce::String ("Audio/MIDI Settings..."), juce::String ("Quit") })
     {
@@ -292,7 +203,7 @@ TEST (MainMenu, TheStandaloneRowsHideThePanelAndDoNothingElseInsideAPluginHost)
         EXPECT_FALSE (opened.panel().isShown());
         ASSERT_TRUE (opened.settle());
         pumpUntil ([] { return false; }, 100);
-        EXPECT_EQ (findDialog (*opened.editor), nullptr);
+        EXPECT_EQ (findOpenDialog (*opened.editor), nullptr);
         EXPECT_TRUE (opened.editor->isShowing());
         EXPECT_EQ (opened.updateChecks, 0);
     }
@@ -301,7 +212,8 @@ TEST (MainMenu, TheStandaloneRowsHideThePanelAndDoNothingElseInsideAPluginHost)
 //==============================================================================
 TEST (MainMenu, HeaderShowsTheEffectsLogoOnceTheEditorIsComplete)
 {
-    CopperhazeProcessor processor;
+    auto owned = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    auto& processor = *owned;
     // The processor's icon (the app icon) is another image than the effect's logo.
     ASSERT_NE (processor.getIconResourceId(), 5);
 
