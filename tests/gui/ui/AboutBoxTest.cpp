@@ -223,6 +223,61 @@ TEST_F (AboutDialog, OpensDimmedAndCentredAndItsDismissButtonClosesIt)
     EXPECT_EQ (findOpenDialog (*editor), nullptr);
 }
 
+TEST_F (AboutDialog, DismissButtonLightsUnderThePointerAndDimsItsCrossWhilePressed)
+{
+    auto* dialog = openFromMenu();
+    ASSERT_NE (dialog, nullptr);
+    auto& button = *dialog->getDismissButton();
+    ASSERT_EQ (button.getBounds().getHeight(), 22);
+    auto& lf = *cmn::PluginLookAndFeel::getInstance();
+
+    // The cross fills the 8.8-pixel square centred in the 40 x 22 button: (15.6, 6.6) to
+    // (24.4, 15.4). Returns the background and the square's pixel nearest the symbol colour.
+    const auto look = [&] (juce::Colour symbol)
+    {
+        const auto picture = snapshot (button);
+        int nearest = 1000;
+        for (int y = 6; y < 16; ++y)
+            for (int x = 15; x < 25; ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                nearest = juce::jmin (nearest, std::abs (c.getRed() - symbol.getRed()) + std::abs (c.getGreen() - symbol.getGreen())
+                                                   + std::abs (c.getBlue() - symbol.getBlue()));
+            }
+        for (auto p : { juce::Point<int> (3, 3), juce::Point<int> (12, 11), juce::Point<int> (28, 11), juce::Point<int> (20, 3) })
+            EXPECT_EQ (picture.getPixelAt (p.x, p.y), picture.getPixelAt (3, 3)) << p.toString();
+        return std::make_pair (picture.getPixelAt (3, 3), nearest);
+    };
+
+    const auto atRest = look (lf.iconColour);
+    EXPECT_EQ (atRest.first, lf.titleBarColour);
+    EXPECT_LE (atRest.second, 12);
+
+    // The pointer over it, through the window.
+    const auto centre = editor->getLocalPoint (&button, juce::Point<int> (20, 11));
+    editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre.toFloat(), {},
+                                         juce::MouseInputSource::defaultPressure,
+                                         juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    ASSERT_TRUE (pumpUntil ([&] { return button.isOver(); }, 2000));
+    const auto hovered = look (lf.textColour);
+    EXPECT_EQ (hovered.first, juce::Colour (0xff2c3847));
+    EXPECT_LE (hovered.second, 12);
+
+    // Pressed: the cross at alpha 0x99 over the lit background.
+    mouse->press (centre);
+    ASSERT_TRUE (button.isDown());
+    const auto pressedCross = juce::Colour (0xff2c3847).interpolatedWith (lf.textColour, 0x99 / 255.0f);
+    const auto pressed = look (pressedCross);
+    EXPECT_EQ (pressed.first, juce::Colour (0xff2c3847));
+    EXPECT_LE (pressed.second, 12);
+    const auto full = look (lf.textColour);
+    EXPECT_GT (full.second, 60);
+
+    juce::Component::SafePointer<cmn::FullClientDialog> watched (dialog);
+    mouse->release (centre);
+    EXPECT_TRUE (pumpUntil ([&] { return watched == nullptr; }, 3000));
+}
+
 TEST_F (AboutDialog, AClickOutsideClosesItAndAClickInsideDoesNot)
 {
     auto* dialog = openFromMenu();
