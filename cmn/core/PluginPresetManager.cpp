@@ -1039,7 +1039,8 @@ void PluginPresetManager::updatePresetCombo()
     combo->presetMenu.clear();
 
     int currentItemId = 0;
-    addPresetItems (presetTree, processor.getCurrentPresetUid(), *combo, &combo->presetMenu, currentItemId);
+    comboSyncedUid = processor.getCurrentPresetUid();
+    addPresetItems (presetTree, comboSyncedUid, *combo, &combo->presetMenu, currentItemId);
 
     if (currentItemId > 0)
         combo->setSelectedId (currentItemId, juce::dontSendNotification);
@@ -1122,8 +1123,16 @@ void PluginPresetManager::applyComboSelection()
     if (combo == nullptr || ! findPresetByUid (processor.getCurrentPresetUid(), current) || current.itemId < 1)
         return;
 
-    if (combo->getSelectedId() != current.itemId)
-        combo->setSelectedId (current.itemId, juce::dontSendNotification);
+    // The selection follows the current preset when that changed. While it stays the same, a
+    // selection that differs is a choice whose load is still on its way (the combo box notifies
+    // asynchronously), and putting the old one back here would undo the user's choice.
+    if (current.uid != comboSyncedUid)
+    {
+        if (combo->getSelectedId() != current.itemId)
+            combo->setSelectedId (current.itemId, juce::dontSendNotification);
+
+        comboSyncedUid = current.uid;
+    }
 
     combo->presetModified = current.modified;
     combo->repaint();
@@ -1167,7 +1176,10 @@ void PluginPresetManager::actionListenerCallback (const juce::String& actionMess
 
     if (combo != nullptr && findPresetByUid (processor.getCurrentPresetUid(), current) && current.itemId > 0
          && current.itemId != combo->getSelectedId())
+    {
         combo->setSelectedId (current.itemId, juce::dontSendNotification);
+        comboSyncedUid = current.uid;
+    }
 }
 
 } // namespace cmn

@@ -187,6 +187,9 @@ private:
     bool isUidTaken (const juce::String& uid, const std::set<juce::String>& alsoTaken);
     juce::String makeUnusedUid (const juce::String& path, const std::set<juce::String>& alsoTaken);
 
+    /** The current preset's uid when the combo box's selection was last set to it. */
+    juce::String comboSyncedUid;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginPresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetManager)
 };
