@@ -56,14 +56,27 @@ protected:
         return writePreset (relativePath, extra + " preset_name=\"" + name + "\"");
     }
 
-    /** Every file and folder under the home folder, as paths relative to it. */
+    /** Where listHome looks: the home folder; under Wine the documents folder, as the Wine
+        profile links back into the Unix home and a walk through it would never end. */
+    static juce::File watchedRoot()
+    {
+       #if JUCE_WINDOWS
+        return cmn::getDefaultPresetFolder().getParentDirectory().getParentDirectory().getParentDirectory();
+       #else
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+       #endif
+    }
+
+    /** Every file and folder under the watched root, as paths relative to it; links are listed,
+        not followed. */
     static std::set<juce::String> listHome()
     {
-        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        const auto root = watchedRoot();
         std::set<juce::String> entries;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFilesAndDirectories))
-            entries.insert (entry.getFile().getRelativePathFrom (home).replaceCharacter ('\\', '/')
+        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories,
+                                                                juce::File::FollowSymlinks::no))
+            entries.insert (entry.getFile().getRelativePathFrom (root).replaceCharacter ('\\', '/')
                             + (entry.isDirectory() ? "/" : ""));
 
         return entries;
@@ -80,11 +93,10 @@ protected:
         return result;
     }
 
-    /** The preset folder's path relative to the home folder, with a trailing "/". */
+    /** The preset folder's path relative to the watched root, with a trailing "/". */
     juce::String presetFolderInHome() const
     {
-        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-        return folder.getRelativePathFrom (home).replaceCharacter ('\\', '/') + "/";
+        return folder.getRelativePathFrom (watchedRoot()).replaceCharacter ('\\', '/') + "/";
     }
 
     /** The message box a failure opened over the editor: "title|text", or empty. */
