@@ -1,6 +1,7 @@
 // Saving presets: unique names, where a typed name lands (hostile ones included), overwriting a
 // user preset, and failures that keep the edits and the current preset.
 #include "tests/unit/presets/PresetManagerTestSupport.h"
+#include "cmn/core/PluginPresetManagerDialogs.h"
 
 using namespace copperhaze::test;
 using cmn::PluginPresetManager;
@@ -360,4 +361,49 @@ TEST_F (PresetSaveFailure, WritePresetFileNeverReplacesWhatIsThere)
     ASSERT_TRUE (folderInTheWay.createDirectory().wasOk());
     EXPECT_FALSE (m.writePresetFile (element, folderInTheWay, true));
     EXPECT_TRUE (folderInTheWay.isDirectory());
+}
+
+//==============================================================================
+namespace
+{
+    /** Counts calls and deletions of a save-as callback. */
+    struct CountingCallback : juce::ModalComponentManager::Callback
+    {
+        CountingCallback (int& c, int& d) : calls (c), deletions (d) {}
+        ~CountingCallback() override                    { ++deletions; }
+        void modalStateFinished (int) override          { ++calls; }
+
+        int& calls;
+        int& deletions;
+    };
+}
+
+TEST_F (PresetSave, SaveAsAsksOverTheEditorAndItsCallbackIsDeletedOnce)
+{
+    int calls = 0, deletions = 0;
+
+    // Without an editor nothing is asked; the callback goes at once, uncalled.
+    makeManager (false).savePresetAs (new CountingCallback (calls, deletions));
+    EXPECT_EQ (deletions, 1);
+    EXPECT_EQ (calls, 0);
+
+    auto& m = makeManager();
+    m.savePresetAs (new CountingCallback (calls, deletions));
+
+    cmn::FullClientDialog* dialog = nullptr;
+
+    for (auto* child : editor.getChildren())
+        if (auto* d = dynamic_cast<cmn::FullClientDialog*> (child))
+            dialog = d;
+
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Save Preset As");
+    EXPECT_NE (dynamic_cast<PluginPresetManager::AskUserAboutPresetName*> (dialog->getContent()), nullptr);
+    EXPECT_EQ (deletions, 1);
+
+    // Closing the dialog unanswered deletes it with its callback, once.
+    cmn::FullClientDialog::deleteDialogsOf (editor);
+    runPendingMessages();
+    EXPECT_EQ (deletions, 2);
+    EXPECT_EQ (calls, 0);
 }
