@@ -1,9 +1,11 @@
 // The main menu in Copperhaze's editor, in a host's window with clicks through the window: its
 // rows in a plug-in and in the standalone application, the side panel hiding at the click and
-// the command running afterwards, the header's logo, and pictures of the menu when
+// the command running afterwards (the about box, the update check, the default preset, the
+// preset folder through a stand-in xdg-open), the header's logo, and pictures of the menu when
 // COPPERHAZE_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
+#include "cmn/core/PluginPresetManager.h"
 #include "cmn/ui/BinResManager.h"
 #include "cmn/ui/MainMenuFooter.h"
 #include "cmn/ui/PluginAboutBox.h"
@@ -207,6 +209,57 @@ TEST (MainMenu, TheStandaloneRowsHideThePanelAndDoNothingElseInsideAPluginHost)
         EXPECT_TRUE (opened.editor->isShowing());
         EXPECT_EQ (opened.updateChecks, 0);
     }
+}
+
+//==============================================================================
+TEST (MainMenu, ResetToDefaultsLoadsTheDefaultPresetAfterTheClick)
+{
+    OpenedMenuEditor opened;
+    auto& drive = *opened.processor->parameters.getParameter ("drive");
+    const float defaultValue = drive.getDefaultValue();
+    drive.setValueNotifyingHost (defaultValue > 0.5f ? 0.1f : 0.9f);
+    dispatchPendingMessages();
+    const float edited = drive.getValue();
+    ASSERT_GT (std::abs (edited - defaultValue), 0.3f);
+
+    ASSERT_TRUE (opened.showMenu());
+    opened.clickRow (pluginRows.indexOf ("Reset to defaults"));
+    EXPECT_FALSE (opened.panel().isShown());
+    EXPECT_FLOAT_EQ (drive.getValue(), edited);
+
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (drive.getValue() - defaultValue) < 1.0e-6f; }, 3000));
+    cmn::PluginPresetManager::PresetInfo first;
+    ASSERT_TRUE (opened.editor->presetManager->findPresetByItemId (1, first));
+    EXPECT_EQ (opened.processor->getCurrentPresetUid(), first.uid);
+}
+
+TEST (MainMenu, OpenPresetFolderShowsThePresetFolderAfterTheClick)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows opens the folder with the shell; no stand-in file browser to record it";
+   #else
+    // A stand-in xdg-open, first on PATH, records what it is asked to open.
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+    const auto record = folder.getFile().getChildFile ("opened.txt");
+    const auto script = folder.getFile().getChildFile ("xdg-open");
+    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (script.setExecutePermission (true));
+    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (folder.getFile().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+
+    OpenedMenuEditor opened;
+    ASSERT_TRUE (opened.showMenu());
+    opened.clickRow (pluginRows.indexOf ("Open preset folder..."));
+    EXPECT_FALSE (opened.panel().isShown());
+    EXPECT_FALSE (record.existsAsFile());
+
+    const bool recorded = pumpUntil ([&] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); }, 5000);
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+    ASSERT_TRUE (recorded);
+    EXPECT_EQ (record.loadFileAsString().trim(), opened.editor->presetManager->getPresetFolder().getFullPathName());
+    folder.getFile().deleteRecursively();
+   #endif
 }
 
 //==============================================================================
