@@ -388,7 +388,9 @@ TEST_F (PresetDialogsTest, nameCallbackIsDeletedExactlyOnce)
         }
 
         if (editor != nullptr)
+        {
             EXPECT_TRUE (overlayClosed());
+        }
 
         runFor (100);
         EXPECT_EQ (counts.calls, row.calls);

@@ -183,7 +183,7 @@ protected:
     void type (const juce::String& text)
     {
         for (auto c : text)
-            pressKey (juce::KeyPress (c, {}, c));
+            pressKey (juce::KeyPress ((int) c, {}, c));
     }
 
     /** Waits until the overlay is gone (deleted by the modal component manager). */
