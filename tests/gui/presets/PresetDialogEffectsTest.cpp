@@ -37,16 +37,6 @@ namespace
 class PresetDialogEffectsTest : public PresetDialogsFixture
 {
 protected:
-    void SetUp() override
-    {
-        PresetDialogsFixture::SetUp();
-
-        // The manager's operations arrive in their own change; until then there is nothing to answer to.
-        Manager::PresetInfo defaultPreset;
-        if (! manager->findPresetByItemId (1, defaultPreset))
-            GTEST_SKIP() << "the preset manager's operations are not built in";
-    }
-
     int itemOf (const juce::String& uid)
     {
         Manager::PresetInfo info;
@@ -63,10 +53,10 @@ protected:
         ASSERT_EQ (processor.getCurrentPresetUid(), uid);
     }
 
-    /** Moves "drive" to 50 as a person would, so that the current preset counts as modified. */
+    /** Moves "drive" to 37 (no preset here has it) as a person would, so that the current preset counts as modified. */
     void editDrive()
     {
-        processor.setValue ("drive", 50.0f);
+        processor.setValue ("drive", 37.0f);
         runPendingMessages();
         ASSERT_TRUE (manager->isCurrentPresetModified());
     }
@@ -137,6 +127,7 @@ TEST_F (PresetDialogEffectsTest, okSavesTheTypedNameAsANewUserPresetAndMakesItCu
     {
         SCOPED_TRACE (row.typed);
         manager->refresh();
+        ASSERT_TRUE (manager->loadPreset (1));
         editDrive();
 
         CountingCallback::Counts counts;
@@ -148,7 +139,7 @@ TEST_F (PresetDialogEffectsTest, okSavesTheTypedNameAsANewUserPresetAndMakesItCu
 
         const auto file = folder.getChildFile (row.file);
         ASSERT_TRUE (file.existsAsFile());
-        EXPECT_NEAR (driveIn (file), 0.5, 1.0e-6);
+        EXPECT_NEAR (driveIn (file), 0.37, 1.0e-6);
 
         Manager::PresetInfo current;
         ASSERT_TRUE (manager->findPresetByUid (processor.getCurrentPresetUid(), current));
@@ -181,7 +172,7 @@ TEST_F (PresetDialogEffectsTest, okWhoseWriteFailsKeepsTheEditsAndTellsTheCallba
     EXPECT_EQ (counts.lastResult, 0);
     EXPECT_EQ (counts.deletions, 1);
     EXPECT_EQ (processor.getCurrentPresetUid(), "{warm}");
-    EXPECT_FLOAT_EQ (drive(), 50.0f);
+    EXPECT_FLOAT_EQ (drive(), 37.0f);
     EXPECT_TRUE (manager->isCurrentPresetModified());
     EXPECT_EQ (presetFileCount(), 1);
     closeMessages();
@@ -201,12 +192,12 @@ TEST_F (PresetDialogEffectsTest, saveChangesOfAUserPreset)
         float driveAfter;
         double driveInFileOfA;
     } rows[] {
-        { "Yes saves A, then loads B", Answer::yes, "{b}", 75.0f, 0.5 },
-        { "Yes whose save fails stays on the edited A", Answer::yesButTheSaveFails, "{a}", 50.0f, -1.0 },
+        { "Yes saves A, then loads B", Answer::yes, "{b}", 75.0f, 0.37 },
+        { "Yes whose save fails stays on the edited A", Answer::yesButTheSaveFails, "{a}", 37.0f, -1.0 },
         { "No loads B and drops the edits", Answer::no, "{b}", 75.0f, 0.25 },
         { "No with A itself as target reloads A", Answer::noToTheSamePreset, "{a}", 25.0f, 0.25 },
-        { "Cancel stays on the edited A", Answer::cancel, "{a}", 50.0f, 0.25 },
-        { "Escape stays on the edited A", Answer::escape, "{a}", 50.0f, 0.25 },
+        { "Cancel stays on the edited A", Answer::cancel, "{a}", 37.0f, 0.25 },
+        { "Escape stays on the edited A", Answer::escape, "{a}", 37.0f, 0.25 },
     };
 
     for (const auto& row : rows)
@@ -247,7 +238,7 @@ TEST_F (PresetDialogEffectsTest, saveChangesOfAUserPreset)
         EXPECT_FLOAT_EQ (drive(), row.driveAfter);
         EXPECT_NEAR (driveIn (fileOfA), row.driveInFileOfA, 1.0e-6);
         EXPECT_NEAR (driveIn (folder.getChildFile ("User/B.cz_preset")), 0.75, 1.0e-6);
-        EXPECT_EQ (manager->isCurrentPresetModified(), juce::approximatelyEqual (row.driveAfter, 50.0f));
+        EXPECT_EQ (manager->isCurrentPresetModified(), juce::approximatelyEqual (row.driveAfter, 37.0f));
         closeMessages();
     }
 }
@@ -266,8 +257,8 @@ TEST_F (PresetDialogEffectsTest, saveChangesAsANewPreset)
         bool mineWritten;
     } rows[] {
         { "Yes, then Ok saves Mine, then loads B", Then::okWithAName, "{b}", 75.0f, true },
-        { "Yes, then Ok whose write fails stays on the edited default", Then::okButTheWriteFails, "", 50.0f, false },
-        { "Yes, then Cancel stays on the edited default", Then::cancelTheName, "", 50.0f, false },
+        { "Yes, then Ok whose write fails stays on the edited default", Then::okButTheWriteFails, "", 37.0f, false },
+        { "Yes, then Cancel stays on the edited default", Then::cancelTheName, "", 37.0f, false },
         { "No loads B", Then::no, "{b}", 75.0f, false },
     };
 
@@ -329,7 +320,7 @@ TEST_F (PresetDialogEffectsTest, saveChangesAsANewPreset)
 
         if (row.mineWritten)
         {
-            EXPECT_NEAR (driveIn (mine), 0.5, 1.0e-6);
+            EXPECT_NEAR (driveIn (mine), 0.37, 1.0e-6);
         }
 
         closeMessages();

@@ -396,6 +396,11 @@ TEST_F (PresetDialogsTest, nameCallbackIsDeletedExactlyOnce)
         EXPECT_EQ (counts.calls, row.calls);
         EXPECT_EQ (counts.deletions, 1);
 
+        if (row.calls > 0)
+        {
+            EXPECT_EQ (counts.lastResult, 1);   // a preset named "Lead" was written
+        }
+
         if (editor == nullptr)
         {
             editor = openFrameEditor (processor);
