@@ -270,7 +270,9 @@ void PluginToolbar::resized()
     right.takeFromLeft (h);
     setBoundsIfThere (deletePresetButton.get(), right.takeFromLeft (h));
     right.takeFromLeft (h);
-    setBoundsIfThere (extraButton.get(), right.takeFromLeft (h));
+
+    if (extraButton != nullptr)
+        extraButton->setBounds (right.takeFromLeft (h));
 
     if (inputMutedButton->isVisible())
         inputMutedButton->setBounds (right.centred (h).takeFromLeft (h));
