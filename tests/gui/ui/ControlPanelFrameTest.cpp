@@ -264,13 +264,6 @@ TEST_F (ControlPanelFrameTest, aTouchHeld750msAsksForTheMenuUnlessItMovedMoreTha
     Panel::setTouchInputForTesting ([] { return true; });
     auto& menus = panel().contextMenus;
 
-   #if JUCE_WINDOWS
-    // Windows reports the real pointer's position with a move when the window first takes the
-    // focus: it rests where the stand-in touch presses, so that move goes nowhere.
-    juce::Desktop::setMousePosition (editor->localPointToGlobal (panelBackground()));
-    pumpFor (300);
-   #endif
-
     // Held still: nothing at once, the request 750 ms later.
     const auto pressedAt = juce::Time::getMillisecondCounterHiRes();
     mouse->press (panelBackground());

@@ -49,18 +49,25 @@ inline void pumpFor (int milliseconds)
 /** Shows an editor as a top-level window at (40, 40) and waits until it is on screen. */
 inline void showOnDesktop (juce::Component& editor)
 {
-   #if JUCE_LINUX
-    // The X server's own pointer rests outside the window: a motion it reported while a stand-in
-    // press is held carries the real buttons, and would count as a release.
+    // The window system's own pointer rests outside the window: a motion it reported while a
+    // stand-in press is held would move the press to the real pointer (Windows) or release it
+    // (X11, whose motions carry the real buttons).
     const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
     juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
     pumpFor (50);
-   #endif
 
     editor.setTopLeftPosition (40, 40);
     editor.addToDesktop (0);
     editor.setVisible (true);
     pumpUntil ([&editor] { return editor.isShowing() && editor.getPeer() != nullptr; });
+
+    // A press left held by an earlier test (an editor closed mid-drag) ends here: JUCE ignores a
+    // new press while it believes a button is down.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+    editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, {}, {},
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation,
+                                        juce::Time::currentTimeMillis());
 }
 
 /** Sends mouse events through a window's peer at positions in that window, with
