@@ -49,12 +49,13 @@ inline juce::File writePresetFile (const juce::File& file, const juce::String& n
 class EditorWindowTest : public testing::Test
 {
 protected:
-    EditorWindowTest()
+    explicit EditorWindowTest (bool openNow = true)
     {
         if (xinput::available())
             xinput::moveTo (parkedPointer());
 
-        openEditor();
+        if (openNow)
+            openEditor();
     }
 
     ~EditorWindowTest() override
