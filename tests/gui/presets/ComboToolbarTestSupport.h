@@ -21,8 +21,51 @@ inline void pumpFor (int milliseconds)
     pumpUntil ([] { return false; }, milliseconds);
 }
 
-/** Where the X pointer rests between tests: outside every window. */
-inline juce::Point<int> parkedPointer()     { return { 1270, 1015 }; }
+/** Where the real pointer rests between tests: outside every window. */
+inline juce::Point<int> parkedPointer()
+{
+    return juce::Desktop::getInstance().getDisplays().getTotalBounds (false).getBottomRight() - juce::Point<int> (1, 1);
+}
+
+/** Moves the window system's own pointer out of the way: a popup menu follows it, and a
+    motion it reports during a stand-in press would move or end that press. */
+inline void parkPointer()
+{
+    if (xinput::available())
+        xinput::moveTo (parkedPointer());
+    else
+        juce::Desktop::setMousePosition (parkedPointer());
+
+    pumpUntil ([] { return false; }, 50);
+}
+
+/** Gives the window the keyboard focus of the window system. A popup menu closes itself at
+    once while none of the process's windows is active, and with the pointer parked outside,
+    no window is active by itself. */
+inline bool takeFocus (juce::Component& window)
+{
+    return pumpUntil ([&window]
+    {
+        if (xinput::available())
+            xinput::focusWindow (window.getWindowHandle());
+        else
+            window.toFront (true);
+
+        return juce::Process::isForegroundProcess();
+    }, 5000);
+}
+
+/** Ends a press an earlier test left held: JUCE ignores a new press while it believes a
+    button is down. */
+inline void releaseHeldButtons (juce::Component& window)
+{
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+
+    if (auto* peer = window.getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, {}, {},
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
 
 /** Writes a preset file as the product writes them: a root element with the parameters'
     normalised values, a uid and a name. */
@@ -51,8 +94,7 @@ class EditorWindowTest : public testing::Test
 protected:
     explicit EditorWindowTest (bool openNow = true)
     {
-        if (xinput::available())
-            xinput::moveTo (parkedPointer());
+        parkPointer();
 
         if (openNow)
             openEditor();
@@ -71,6 +113,8 @@ protected:
         editor->addToDesktop (0);
         editor->setVisible (true);
         pumpUntil ([this] { return editor->isShowing() && editor->getPeer() != nullptr; });
+        releaseHeldButtons (*editor);
+        takeFocus (*editor);
         mouse = std::make_unique<PeerMouse> (*editor);
     }
 

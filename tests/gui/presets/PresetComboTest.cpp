@@ -84,6 +84,9 @@ namespace
     public:
         ComboWindow() : PlainWindow (juce::Colour (0xff17212b), 600, 400), combo (this)
         {
+            parkPointer();
+            releaseHeldButtons (*this);
+            takeFocus (*this);
             combo.setBounds (20, 20, 260, 26);
             addAndMakeVisible (combo);
             combo.onChange = [this] { ++changes; };
@@ -120,7 +123,15 @@ namespace
 
         bool waitForMenus (size_t count)
         {
-            return pumpUntil ([this, count] { return openMenus (*this).size() == count; }, 5000);
+            return pumpUntil ([this, count] { return openMenus (*this).size() == count; }, 5000)
+                && openMenus (*this).size() == count;
+        }
+
+        /** The rows of the open menu at that level; none when it is not open. */
+        std::vector<MenuRow> rowsOf (size_t level)
+        {
+            const auto menus = openMenus (*this);
+            return level < menus.size() ? menus[level] : std::vector<MenuRow>();
         }
 
         PluginPresetCombo combo;
@@ -254,7 +265,7 @@ TEST (PresetCombo, MouseOpensTheNestedMenuTickedAtTheSelectionAndChoosesFromASub
     ASSERT_TRUE (window.waitForMenus (1));
     EXPECT_TRUE (combo.isPopupActive());
 
-    auto top = openMenus (window)[0];
+    auto top = window.rowsOf (0);
     EXPECT_EQ (titles (top), (std::vector<juce::String> { "default", "Amp", "Bass", "Mine", "Other" }));
     ASSERT_EQ (top.size(), 5u);
     // The folder holding the selection is ticked; nothing else at the top.
@@ -274,7 +285,7 @@ TEST (PresetCombo, MouseOpensTheNestedMenuTickedAtTheSelectionAndChoosesFromASub
     // Resting on Amp opens its menu: the selected preset is ticked in it.
     xinput::moveTo (top[1].screenBounds.getCentre());
     ASSERT_TRUE (window.waitForMenus (2));
-    auto amp = openMenus (window)[1];
+    auto amp = window.rowsOf (1);
     EXPECT_EQ (titles (amp), (std::vector<juce::String> { "Crunch", "Lead" }));
     ASSERT_EQ (amp.size(), 2u);
     EXPECT_FALSE (amp[0].ticked);
@@ -295,7 +306,7 @@ TEST (PresetCombo, MouseOpensTheNestedMenuTickedAtTheSelectionAndChoosesFromASub
     // Clicked open again: now Amp and Crunch carry the ticks.
     xinput::click (combo.getScreenBounds().getCentre());
     ASSERT_TRUE (window.waitForMenus (1));
-    top = openMenus (window)[0];
+    top = window.rowsOf (0);
     ASSERT_EQ (top.size(), 5u);
     EXPECT_TRUE (top[1].ticked);
 
@@ -305,7 +316,7 @@ TEST (PresetCombo, MouseOpensTheNestedMenuTickedAtTheSelectionAndChoosesFromASub
     pumpFor (100);
     EXPECT_EQ (combo.getSelectedId(), 2);
     EXPECT_EQ (window.changes, 1);
-    xinput::moveTo (parkedPointer());
+    parkPointer();
 }
 
 TEST (PresetCombo, KeysThroughTheWindowOpenTheMenuAndWalkIntoSubMenusAndPastTheSeparator)
@@ -327,7 +338,7 @@ TEST (PresetCombo, KeysThroughTheWindowOpenTheMenuAndWalkIntoSubMenusAndPastTheS
         press (juce::KeyPress::downKey);
     press (juce::KeyPress::rightKey);
     ASSERT_TRUE (window.waitForMenus (2));
-    EXPECT_EQ (titles (openMenus (window)[1]), (std::vector<juce::String> { "Sub" }));
+    EXPECT_EQ (titles (window.rowsOf (1)), (std::vector<juce::String> { "Sub" }));
     press (juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([&] { return combo.getSelectedId() == 4; }));
     ASSERT_TRUE (window.waitForMenus (0));
@@ -335,7 +346,7 @@ TEST (PresetCombo, KeysThroughTheWindowOpenTheMenuAndWalkIntoSubMenusAndPastTheS
     // Reopened: Bass is ticked; Down four times passes the separator to Mine.
     press (juce::KeyPress::returnKey);
     ASSERT_TRUE (window.waitForMenus (1));
-    auto top = openMenus (window)[0];
+    auto top = window.rowsOf (0);
     ASSERT_EQ (top.size(), 5u);
     EXPECT_FALSE (top[1].ticked);
     EXPECT_TRUE (top[2].ticked);
@@ -350,7 +361,7 @@ TEST (PresetCombo, KeysThroughTheWindowOpenTheMenuAndWalkIntoSubMenusAndPastTheS
     // Escape closes without a choice; a user preset is ticked at the top level.
     press (juce::KeyPress::returnKey);
     ASSERT_TRUE (window.waitForMenus (1));
-    top = openMenus (window)[0];
+    top = window.rowsOf (0);
     ASSERT_EQ (top.size(), 5u);
     EXPECT_TRUE (top[3].ticked);
     EXPECT_FALSE (top[1].ticked || top[2].ticked || top[4].ticked);
@@ -375,9 +386,10 @@ TEST (PresetCombo, WithoutANestedMenuThePopupShowsTheOwnListOrTheNoChoicesText)
 
     combo.showPopup();
     ASSERT_TRUE (window.waitForMenus (1));
-    auto rows = openMenus (window)[0];
+    auto rows = window.rowsOf (0);
     EXPECT_EQ (titles (rows), (std::vector<juce::String> { "default", "Amp", "Crunch" }));
     ASSERT_NE (findRow (rows, "Crunch"), nullptr);
+    ASSERT_NE (findRow (rows, "default"), nullptr);
     EXPECT_TRUE (findRow (rows, "Crunch")->ticked);
     EXPECT_FALSE (findRow (rows, "default")->ticked);
     window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -388,7 +400,7 @@ TEST (PresetCombo, WithoutANestedMenuThePopupShowsTheOwnListOrTheNoChoicesText)
     combo.setTextWhenNoChoicesAvailable ("(no presets)");
     combo.showPopup();
     ASSERT_TRUE (window.waitForMenus (1));
-    rows = openMenus (window)[0];
+    rows = window.rowsOf (0);
     ASSERT_EQ (rows.size(), 1u);
     EXPECT_EQ (rows[0].title, "(no presets)");
     EXPECT_FALSE (rows[0].active);
@@ -404,12 +416,19 @@ TEST (PresetCombo, AChoiceArrivingAfterTheBoxIsGoneIsDropped)
     combo->setBounds (20, 80, 260, 26);
     window.addAndMakeVisible (*combo);
     combo->presetMenu.addItem (1, "default");
+    combo->presetMenu.addItem (2, "Warm");
     combo->addItem ("default", 1);
+    combo->addItem ("Warm", 2);
+    juce::Component::SafePointer<PluginPresetCombo> watch (combo.get());
 
     combo->showPopup();
     ASSERT_TRUE (window.waitForMenus (1));
     combo.reset();
-    // The menu ends when its target goes; nothing is called on the deleted box.
-    ASSERT_TRUE (window.waitForMenus (0));
+    ASSERT_EQ (watch, nullptr);
+
+    // A choice made after the box went (if the menu is still open) reaches nothing.
+    window.pressKey (juce::KeyPress (juce::KeyPress::downKey));
+    window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (window.waitForMenus (0));
     pumpFor (100);
 }

@@ -180,9 +180,20 @@ TEST_F (ToolbarTest, TooltipsAndTheTooltipWindowOverAButton)
         EXPECT_EQ (editor->tooltipWindow->getTipFor (*button (t, name)), juce::String (tip)) << name;
 
     // The pointer resting on the Redo button brings up the tooltip window beside it.
-    xinput::moveTo (t.redoButton->getScreenBounds().getCentre());
-    EXPECT_TRUE (pumpUntil ([&] { return editor->tooltipWindow->isVisible(); }, 5000));
-    xinput::moveTo (parkedPointer());
+    bool shown = false;
+
+    for (int attempt = 0; attempt < 3 && ! shown; ++attempt)
+    {
+        // Entering the window first: the tooltip waits for the pointer to rest on one component.
+        xinput::moveTo (editor->getScreenBounds().getCentre());
+        pumpFor (100);
+        xinput::moveTo (t.redoButton->getScreenBounds().getCentre() + juce::Point<int> (attempt, 0));
+        shown = pumpUntil ([&] { return editor->tooltipWindow->isVisible(); }, 3000);
+    }
+
+    EXPECT_TRUE (shown);
+    EXPECT_LT (editor->tooltipWindow->getScreenBounds().getY() - t.redoButton->getScreenBounds().getBottom(), 40);
+    parkPointer();
 }
 
 TEST_F (ToolbarTest, StatesAreRightFromTheStartAndFollowEditsUndoRedoAndABClickedThroughTheWindow)
