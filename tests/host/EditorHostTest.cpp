@@ -448,12 +448,9 @@ TEST_P (EditorHostTest, ResizingBelowTheLimitsIsHeldToThem)
     EXPECT_EQ (findPluginWindow (window).screenBounds.getWidth(), smallest.x);
 
     // The host resizes its window below the limits. VST3 asks the plug-in first
-    // (checkSizeConstraint), and the editor's constrainer holds the limits; the plug-in's
-    // window and the host's editor stay the same size. VST2 has no such question: a host that
-    // resizes a VST2 window gets what it sets (JUCE's wrapper sizes the editor to its window).
-    if (GetParam() != PluginFormat::vst3)
-        return;
-
+    // (checkSizeConstraint), and the editor's constrainer holds the limits. VST2 has no such
+    // question: the plug-in's wrapper holds its window to the limits and tells the host the
+    // size it got. Either way the plug-in's window and the host's editor stay the same size.
     window.getEditor()->setSize (300, 200);
     pumpMessages (500);
     EXPECT_EQ (editorSize (window), smallest);

@@ -147,11 +147,12 @@ TEST_F (EditorIdleFramesTest, NothingNewRendersNoFramesWhileASpectrumOrAKnobThat
         EXPECT_LE (framesDuring (1000), idleFrameAllowance) << "silence renders frames";
     }
 
-    // A sine moves the spectrum and lights the level bars: frames come, many of them.
+    // A sine moves the spectrum and lights the level bars: frames come, and keep coming (how
+    // many a second depends on the machine's speed under software OpenGL).
     {
         AudioFeeder sine (processor, 1000.0, 0.5);
         EXPECT_TRUE (framesCome (10)) << "a sine renders no frames";
-        EXPECT_GT (framesDuring (1000), 10);
+        EXPECT_GT (framesDuring (2000), 2 * idleFrameAllowance) << "a sine renders no more frames than silence";
     }
 
     // Once the curves and the bars have fallen back, the editor is quiet again.
