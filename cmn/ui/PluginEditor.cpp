@@ -424,7 +424,8 @@ void PluginEditor::deleteCurrentPreset()
     const auto uid = pluginProcessor->getCurrentPresetUid();
     PluginPresetManager::PresetInfo current;
 
-    if (editor == nullptr || ! presetManager->findPresetByUid (uid, current))
+    // Only user presets can be deleted: a factory preset is never offered for deletion.
+    if (editor == nullptr || ! presetManager->findPresetByUid (uid, current) || ! current.isUser)
         return;
 
     FullClientDialog::show (editor, "Delete Preset",

@@ -102,7 +102,8 @@ public:
     bool hasNextPreset();
     void selectPreviousPreset();
     bool hasPreviousPreset();
-    /** Asks in a dialog over the editor, then deletes the current preset. */
+    /** Asks in a dialog over the editor, then deletes the current preset; only a user preset
+        is offered for deletion. */
     void deleteCurrentPreset();
     bool isCurrentPresetUser();
 
