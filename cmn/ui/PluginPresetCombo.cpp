@@ -119,7 +119,7 @@ void PluginPresetCombo::showPopup()
     // JUCE keeps the box's menu-active flag private: its mouse and key handlers set it before
     // they call this, so only a direct call leaves it clear.
     const bool useNestedMenu = ! holdsOnlySeparators (presetMenu);
-    auto menu = useNestedMenu ? presetMenu : getRootMenu() != nullptr ? *getRootMenu() : juce::PopupMenu();
+    auto menu = useNestedMenu ? presetMenu : *getRootMenu();
     const int selectedId = getSelectedId();
 
     if (holdsOnlySeparators (menu))
@@ -156,6 +156,28 @@ void PluginPresetCombo::showPopup()
 
     menu.showMenuAsync (options.withParentComponent (ownerEditor),
                         juce::ModalCallbackFunction::forComponent (presetMenuFinished, this));
+}
+
+bool PluginPresetCombo::keyPressed (const juce::KeyPress& key)
+{
+    auto* editor = dynamic_cast<PluginEditor*> (ownerEditor);
+
+    if (editor == nullptr || editor->presetManager == nullptr)
+        return juce::ComboBox::keyPressed (key);
+
+    if (key == juce::KeyPress::upKey || key == juce::KeyPress::leftKey)
+    {
+        editor->selectPreviousPreset();
+        return true;
+    }
+
+    if (key == juce::KeyPress::downKey || key == juce::KeyPress::rightKey)
+    {
+        editor->selectNextPreset();
+        return true;
+    }
+
+    return juce::ComboBox::keyPressed (key);
 }
 
 void PluginPresetCombo::presetMenuFinished (int result, PluginPresetCombo* combo)

@@ -21,6 +21,10 @@ public:
     /** Shows presetMenu (or the box's own list when that menu is empty) inside the owner
         editor, ticked at the selection; the choice goes to the editor's preset manager. */
     void showPopup() override;
+    /** The arrow keys step through the presets as the toolbar's arrows do, through the preset
+        manager, so that leaving an edited preset asks first (the box's own stepping would load
+        the neighbour without asking). */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** Ticks the items whose id is itemId and clears every other tick, sub-menus included; a
         sub-menu's own entry is ticked when itemId lies inside it. True when itemId was found. */
