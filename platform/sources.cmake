@@ -8,6 +8,8 @@ endif()
 
 set(COPPERHAZE_PLATFORM_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/ConfigFolder.h"
+    "${CMAKE_CURRENT_LIST_DIR}/FolderOpener.h"
     "${CMAKE_CURRENT_LIST_DIR}/RegularFile.h"
     "${_platform_dir}/ConfigFolder.cpp"
+    "${_platform_dir}/FolderOpener.cpp"
     "${_platform_dir}/RegularFile.cpp")

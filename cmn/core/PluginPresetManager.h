@@ -6,11 +6,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 
 #include <set>
 
 namespace cmn
 {
+class PluginPresetCombo;
 
 /** The order of siblings in the preset tree, as -1, 0 or 1: the built-in default preset first,
     the "User" group last, groups that hold something before presets and empty groups, and
@@ -164,6 +166,29 @@ private:
                              std::set<juce::String>& foldersEntered);
     bool isPresetFile (const juce::File& file);
     void requestComboUpdate();
+
+    enum class WriteResult { written, taken, failed };
+
+    PluginPresetCombo* getCombo() const;
+    /** The first element below parent (the tree when null) whose attribute matches, depth first. */
+    juce::XmlElement* findElement (juce::XmlElement* parent, const char* attribute,
+                                   const std::function<bool (const juce::XmlElement&)>& matches);
+    bool findPreset (juce::XmlElement* parent, const char* attribute,
+                     const std::function<bool (const juce::XmlElement&)>& matches, PresetInfo& out);
+    void storeStateToPresetElement();
+    void addPresetItems (juce::XmlElement& parent, const juce::String& currentUid, juce::ComboBox& combo,
+                         juce::PopupMenu* menu, int& foundItemId);
+    void applyComboSelection();
+    /** Writes a file that does not exist yet; an entry already there is left alone. */
+    static WriteResult writeNewPresetFile (juce::XmlElement& element, const juce::File& file);
+    void showFailure (const juce::String& title, const juce::String& text);
+    void showWriteError (const juce::File& file);
+    juce::String makeUniquePresetName (const juce::String& name, const juce::StringArray& alsoTaken);
+    bool isUidTaken (const juce::String& uid, const std::set<juce::String>& alsoTaken);
+    juce::String makeUnusedUid (const juce::String& path, const std::set<juce::String>& alsoTaken);
+
+    /** The current preset's uid when the combo box's selection was last set to it. */
+    juce::String comboSyncedUid;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginPresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetManager)

@@ -1,7 +1,9 @@
 #include "cmn/core/PluginProcessor.h"
 #include "cmn/core/PluginConfig.h"
 #include "cmn/core/PresetFiles.h"
+#include "cmn/core/PluginPresetManager.h"
 #include "cmn/core/TwoStateParameter.h"
+#include "cmn/ui/PluginEditor.h"
 
 #include <cmath>
 
@@ -313,7 +315,13 @@ void PluginProcessor::handleAsyncUpdate()
     }
 
     if (std::exchange (flags["presetFolderCreated"], false))
+    {
         initPresetFolder (createdPresetFolder);
+
+        // An editor opened before this update listed the folder while it was still empty.
+        if (auto* editor = dynamic_cast<PluginEditor*> (getActiveEditor()); editor != nullptr && editor->presetManager != nullptr)
+            editor->presetManager->refresh();
+    }
 
     if (undoHistoryClearPending.exchange (false, std::memory_order_acq_rel))
         undoManager.clearUndoHistory();
