@@ -16,7 +16,7 @@ namespace copperhaze::test
 {
 
 /** Runs messages for the given time. */
-inline void pumpFor (int milliseconds)
+inline void runFor (int milliseconds)
 {
     pumpUntil ([] { return false; }, milliseconds);
 }

@@ -182,7 +182,7 @@ TEST (PresetCombo, PaintsTheTextBesideTheModifiedMarkAndDimsTheArrowWhenDisabled
     auto& combo = window.combo;
     window.fillLikeTheManager();
     combo.setSelectedId (3, juce::dontSendNotification);
-    pumpFor (100);
+    runFor (100);
 
     EXPECT_TRUE (combo.isOpaque());
     EXPECT_EQ (combo.getName(), juce::String());
@@ -259,7 +259,7 @@ TEST (PresetCombo, MouseOpensTheNestedMenuTickedAtTheSelectionAndChoosesFromASub
     auto& combo = window.combo;
     window.fillLikeTheManager();
     combo.setSelectedId (3, juce::dontSendNotification);
-    pumpFor (100);
+    runFor (100);
 
     xinput::click (combo.getScreenBounds().getCentre());
     ASSERT_TRUE (window.waitForMenus (1));
@@ -291,11 +291,11 @@ TEST (PresetCombo, MouseOpensTheNestedMenuTickedAtTheSelectionAndChoosesFromASub
     EXPECT_FALSE (amp[0].ticked);
     EXPECT_TRUE (amp[1].ticked);
 
-    pumpFor (200);
+    runFor (200);
     saveEditorScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "combo_open.png");
 
     xinput::moveTo (amp[0].screenBounds.getCentre());
-    pumpFor (100);
+    runFor (100);
     xinput::click (amp[0].screenBounds.getCentre());
     ASSERT_TRUE (pumpUntil ([&] { return combo.getSelectedId() == 2; }));
     EXPECT_EQ (combo.getText(), "Crunch");
@@ -313,7 +313,7 @@ TEST (PresetCombo, MouseOpensTheNestedMenuTickedAtTheSelectionAndChoosesFromASub
     // A click outside the menu closes it and chooses nothing.
     xinput::click (window.getScreenBounds().getBottomRight() - juce::Point<int> (10, 10));
     EXPECT_TRUE (window.waitForMenus (0));
-    pumpFor (100);
+    runFor (100);
     EXPECT_EQ (combo.getSelectedId(), 2);
     EXPECT_EQ (window.changes, 1);
     parkPointer();
@@ -327,9 +327,9 @@ TEST (PresetCombo, KeysThroughTheWindowOpenTheMenuAndWalkIntoSubMenusAndPastTheS
     combo.setSelectedId (3, juce::dontSendNotification);
     combo.setWantsKeyboardFocus (true);
     combo.grabKeyboardFocus();
-    pumpFor (100);
+    runFor (100);
 
-    const auto press = [&window] (int keyCode) { window.pressKey (juce::KeyPress (keyCode)); pumpFor (60); };
+    const auto press = [&window] (int keyCode) { window.pressKey (juce::KeyPress (keyCode)); runFor (60); };
 
     // Return opens; Down three times reaches Bass, Right enters it at Sub, Return chooses Sub.
     press (juce::KeyPress::returnKey);
@@ -367,7 +367,7 @@ TEST (PresetCombo, KeysThroughTheWindowOpenTheMenuAndWalkIntoSubMenusAndPastTheS
     EXPECT_FALSE (top[1].ticked || top[2].ticked || top[4].ticked);
     press (juce::KeyPress::escapeKey);
     ASSERT_TRUE (window.waitForMenus (0));
-    pumpFor (100);
+    runFor (100);
     EXPECT_EQ (combo.getSelectedId(), 5);
     EXPECT_FALSE (combo.isPopupActive());
 }
@@ -430,5 +430,5 @@ TEST (PresetCombo, AChoiceArrivingAfterTheBoxIsGoneIsDropped)
     window.pressKey (juce::KeyPress (juce::KeyPress::downKey));
     window.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (window.waitForMenus (0));
-    pumpFor (100);
+    runFor (100);
 }

@@ -108,7 +108,7 @@ TEST_F (PresetEditorWiring, TheMouseOpensThePopupAUserPresetIsChosenAndSaveFollo
         GTEST_SKIP() << "the popup follows the real pointer: needs X input (XTest)";
 
     auto& t = toolbar();
-    pumpFor (200);
+    runFor (200);
     xinput::click (combo().getScreenBounds().getCentre());
     std::vector<juce::Component*> menus;
     ASSERT_TRUE (pumpUntil ([&]
@@ -187,7 +187,7 @@ TEST_F (PresetEditorWiring, PreviousAndNextStepThroughTheItemsAndStopAtBothEnds)
     }
 
     click (*t.nextPresetButton);
-    pumpFor (200);
+    runFor (200);
     EXPECT_EQ (current().itemId, count);
 
     for (int expected = count - 1; expected >= 1; --expected)
@@ -198,7 +198,7 @@ TEST_F (PresetEditorWiring, PreviousAndNextStepThroughTheItemsAndStopAtBothEnds)
 
     ASSERT_TRUE (pumpUntil ([&] { return ! t.prevPresetButton->isEnabled(); }));
     click (*t.prevPresetButton);
-    pumpFor (200);
+    runFor (200);
     EXPECT_EQ (current().itemId, 1);
     EXPECT_EQ (processor.getCurrentPresetUid(), juce::String (cmn::defaultPresetUid));
 }
@@ -222,7 +222,7 @@ TEST_F (PresetEditorWiring, EditorShortcutsFollowTheCurrentPresetAndDoNothingWit
 
     // A factory preset: delete asks nothing.
     editor->deleteCurrentPreset();
-    pumpFor (100);
+    runFor (100);
     EXPECT_EQ (dialogOver (*editor), nullptr);
 
     // A uid no preset has: nothing to step from.
@@ -232,7 +232,7 @@ TEST_F (PresetEditorWiring, EditorShortcutsFollowTheCurrentPresetAndDoNothingWit
     EXPECT_FALSE (editor->isCurrentPresetUser());
     editor->selectNextPreset();
     editor->deleteCurrentPreset();
-    pumpFor (200);
+    runFor (200);
     EXPECT_EQ (processor.getCurrentPresetUid(), "{00000000-0000-0000-0000-000000000000}");
     EXPECT_EQ (dialogOver (*editor), nullptr);
 }

@@ -186,7 +186,7 @@ TEST_F (ToolbarTest, TooltipsAndTheTooltipWindowOverAButton)
     {
         // Entering the window first: the tooltip waits for the pointer to rest on one component.
         xinput::moveTo (editor->getScreenBounds().getCentre());
-        pumpFor (100);
+        runFor (100);
         xinput::moveTo (t.redoButton->getScreenBounds().getCentre() + juce::Point<int> (attempt, 0));
         shown = pumpUntil ([&] { return editor->tooltipWindow->isVisible(); }, 3000);
     }
@@ -238,7 +238,7 @@ TEST_F (ToolbarTest, StatesAreRightFromTheStartAndFollowEditsUndoRedoAndABClicke
     const auto undoSteps = processor.getUndoManager().getUndoDescriptions().size();
 
     click (*t.bButton);
-    pumpFor (200);
+    runFor (200);
     EXPECT_EQ (processor.getCurrentABState(), 1);
     EXPECT_EQ (processor.getUndoManager().getUndoDescriptions().size(), undoSteps);
     EXPECT_TRUE (t.syncButton->isEnabled());
