@@ -1,6 +1,7 @@
 #include "cmn/ui/PluginEditor.h"
 
 #include "cmn/core/PluginPresetManager.h"
+#include "cmn/core/PluginPresetManagerDialogs.h"
 #include "cmn/core/PluginProcessor.h"
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/PluginControlPanel.h"
@@ -10,6 +11,7 @@
 #include "cmn/ui/PluginRightPanel.h"
 #include "cmn/ui/PluginSidePanel.h"
 #include "cmn/ui/PluginStatusBar.h"
+#include "cmn/ui/PluginPresetCombo.h"
 #include "cmn/ui/PluginToolbar.h"
 
 namespace cmn
@@ -52,7 +54,9 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     addChildComponent (*rightPanel);
     rightPanel->addComponentListener (this);
 
-    presetManager = std::make_unique<PluginPresetManager> (processorToUse);
+    // The toolbar made the combo box the manager fills; the toolbar's states follow the manager.
+    presetManager = std::make_unique<PluginPresetManager> (processorToUse, toolbar->presetCombo.get());
+    toolbar->attachPresetManager();
 
     showPromotionBarIfDue();
     processorToUse.addActionListener (this);
@@ -339,6 +343,76 @@ void PluginEditor::layoutControlPanelFrame()
                               area.getBottom() - frameHeight);
 
     controlPanelFrame->setBounds (x, y, frameWidth, frameHeight);
+}
+
+//==============================================================================
+bool PluginEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return presetManager != nullptr && presetManager->isInterestedInFiles (files);
+}
+
+void PluginEditor::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    if (presetManager != nullptr)
+        presetManager->filesDropped (files, x, y);
+}
+
+std::optional<int> PluginEditor::getCurrentPresetItemId()
+{
+    PluginPresetManager::PresetInfo current;
+
+    if (presetManager == nullptr
+         || ! presetManager->findPresetByUid (pluginProcessor->getCurrentPresetUid(), current))
+        return std::nullopt;
+
+    return current.itemId;
+}
+
+bool PluginEditor::hasNextPreset()
+{
+    const auto item = getCurrentPresetItemId();
+    return item.has_value() && *item < presetManager->getItemCount();
+}
+
+bool PluginEditor::hasPreviousPreset()
+{
+    const auto item = getCurrentPresetItemId();
+    return item.has_value() && *item > 1;
+}
+
+void PluginEditor::selectNextPreset()
+{
+    if (hasNextPreset())
+        presetManager->selectPreset (*getCurrentPresetItemId() + 1);
+}
+
+void PluginEditor::selectPreviousPreset()
+{
+    if (hasPreviousPreset())
+        presetManager->selectPreset (*getCurrentPresetItemId() - 1);
+}
+
+bool PluginEditor::isCurrentPresetUser()
+{
+    return presetManager != nullptr && presetManager->isCurrentPresetUser();
+}
+
+void PluginEditor::deleteCurrentPreset()
+{
+    if (presetManager == nullptr)
+        return;
+
+    auto* editor = dynamic_cast<PluginEditor*> (presetManager->getEditor());
+    const auto uid = pluginProcessor->getCurrentPresetUid();
+    PluginPresetManager::PresetInfo current;
+
+    // Only user presets can be deleted: a factory preset is never offered for deletion.
+    if (editor == nullptr || ! presetManager->findPresetByUid (uid, current) || ! current.isUser)
+        return;
+
+    FullClientDialog::show (editor, "Delete Preset",
+                            new PluginPresetManager::AskUserAboutDelete (*editor, *presetManager, uid),
+                            FullClientDialog::Options::forDialog());
 }
 
 void PluginEditor::closeParentDialog (juce::Component* component)

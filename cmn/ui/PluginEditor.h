@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cmn/render/Render3DManager.h"
@@ -105,10 +106,21 @@ public:
         its room at once. */
     void componentVisibilityChanged (juce::Component& component) override;
     void actionListenerCallback (const juce::String&) override {}
-    /** Preset files dropped on the editor are imported by the preset manager (seam: the editor
-        accepts no drop until the preset manager imports). */
-    bool isInterestedInFileDrag (const juce::StringArray&) override     { return false; }
-    void filesDropped (const juce::StringArray&, int, int) override     {}
+    /** Preset files dropped on the editor are imported by the preset manager. */
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
+    /** Preset shortcuts of the toolbar, by the current preset's item number; each does
+        nothing (or answers false) without a preset manager or a current preset. */
+    void selectNextPreset();
+    bool hasNextPreset();
+    void selectPreviousPreset();
+    bool hasPreviousPreset();
+    /** Asks in a dialog over the editor, then deletes the current preset; only a user preset
+        is offered for deletion. */
+    void deleteCurrentPreset();
+    bool isCurrentPresetUser();
 
     //==============================================================================
     PluginControlPanelFrame* getControlPanelFrame() const noexcept  { return controlPanelFrame.get(); }
@@ -139,6 +151,8 @@ protected:
 
 private:
     void createSidePanel();
+    /** The item number of the preset the processor's current uid names, when there is one. */
+    std::optional<int> getCurrentPresetItemId();
     /** Ends this editor's dialogs and every other modal component inside it. */
     void endOwnModalComponents();
 

@@ -16,6 +16,20 @@ public:
     explicit PluginPresetCombo (juce::Component* ownerEditor);
     ~PluginPresetCombo() override;
 
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    /** Shows presetMenu (or the box's own list when that menu is empty) inside the owner
+        editor, ticked at the selection; the choice goes to the editor's preset manager. */
+    void showPopup() override;
+    /** The arrow keys step through the presets as the toolbar's arrows do, through the preset
+        manager, so that leaving an edited preset asks first (the box's own stepping would load
+        the neighbour without asking). */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Ticks the items whose id is itemId and clears every other tick, sub-menus included; a
+        sub-menu's own entry is ticked when itemId lies inside it. True when itemId was found. */
+    static bool tickItemsWithId (int itemId, juce::PopupMenu& menu);
+
     /** The nested preset menu the manager fills. */
     juce::PopupMenu presetMenu;
     /** The editor the popup opens in; its preset manager takes the popup's choice. */
@@ -23,7 +37,14 @@ public:
     /** Draws the modified mark; set by the manager. */
     bool presetModified = false;
 
+    /** Where the text is drawn: right of the modified mark's column. */
+    static constexpr int markWidth = 20;
+
 private:
+    /** The combo box's built-in label, which holds the text; it is never shown. */
+    juce::Label* getTextLabel() const;
+    static void presetMenuFinished (int result, PluginPresetCombo* combo);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetCombo)
 };
 
