@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cmn/core/PluginPresetManager.h"
+#include "cmn/core/PluginPresetManagerDialogs.h"
 #include "cmn/ui/BinResManager.h"
 #include "cmn/ui/MainMenuFooter.h"
 #include "cmn/ui/PluginAboutBox.h"
@@ -19,6 +20,19 @@ using Content = OpenedMenuEditor::Content;
 
 namespace
 {
+    /** The "Preset has changes" question inside a dialog, or null. */
+    cmn::PluginPresetManager::AskUserAboutSaveChanges* findQuestion (juce::Component& c)
+    {
+        if (auto* question = dynamic_cast<cmn::PluginPresetManager::AskUserAboutSaveChanges*> (&c))
+            return question;
+
+        for (auto* child : c.getChildren())
+            if (auto* question = findQuestion (*child))
+                return question;
+
+        return nullptr;
+    }
+
     const juce::StringArray pluginRows { "Reset to defaults", "Open preset folder...", "Check for latest update...", "About..." };
     const juce::StringArray standaloneRows { "Audio/MIDI Settings...", "Reset to defaults", "Open preset folder...",
                                              "Check for latest update...", "About...", "Quit" };
@@ -226,6 +240,17 @@ TEST (MainMenu, ResetToDefaultsLoadsTheDefaultPresetAfterTheClick)
     opened.clickRow (pluginRows.indexOf ("Reset to defaults"));
     EXPECT_FALSE (opened.panel().isShown());
     EXPECT_FLOAT_EQ (drive.getValue(), edited);
+
+    // The edited default preset is left only after the user's answer: "No" drops the edits.
+    cmn::PluginPresetManager::AskUserAboutSaveChanges* question = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        if (auto* dialog = findOpenDialog (*opened.editor))
+            question = findQuestion (*dialog);
+        return question != nullptr;
+    }, 3000)) << "no \"Preset has changes\" question";
+    EXPECT_FLOAT_EQ (drive.getValue(), edited);
+    question->getNoButton().triggerClick();
 
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (drive.getValue() - defaultValue) < 1.0e-6f; }, 3000));
     cmn::PluginPresetManager::PresetInfo first;
