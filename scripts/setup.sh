@@ -21,6 +21,8 @@ packages=(
     # real key presses and clicks through the X server in the GUI and editor host tests
     libxtst-dev
     clang libclang-rt-14-dev
+    # the source style check (scripts/check-format.sh)
+    clang-format
     # Windows cross-build (MinGW-w64, zlib; apt-get source for libpng and libjpeg; GoogleTest's
     # sources) and Wine to test it, with the X libraries and fonts Wine would only recommend
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev googletest

@@ -6,6 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${COPPERHAZE_BUILD_DIR:-$root/build}"
 
 "$root/scripts/setup.sh"
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh"
 
 # Most tests spend their time waiting (plug-in loading, message loops, windows), not computing:
