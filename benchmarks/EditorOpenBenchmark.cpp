@@ -27,238 +27,241 @@
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
 
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
+std::unique_ptr<juce::AudioPluginInstance> plugin;
 
-    /** Silence through the plug-in at the pace of real time, as a host's audio thread. */
-    class AudioThread
+/** Silence through the plug-in at the pace of real time, as a host's audio thread. */
+class AudioThread
+{
+public:
+    AudioThread() : thread ([this] { run(); }) {}
+    ~AudioThread()
     {
-    public:
-        AudioThread() : thread ([this] { run(); }) {}
-        ~AudioThread()
-        {
-            running = false;
-            thread.join();
-        }
-
-    private:
-        void run()
-        {
-            juce::Thread::setCurrentThreadName ("Host audio");
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / sampleRate));
-            auto next = std::chrono::steady_clock::now();
-
-            while (running)
-            {
-                buffer.clear();
-                plugin->processBlock (buffer, midi);
-                next += period;
-                std::this_thread::sleep_until (next);
-            }
-        }
-
-        std::atomic<bool> running { true };
-        std::thread thread;
-    };
-
-    /** The host's window around the editor. */
-    class HostWindow : public juce::DocumentWindow
-    {
-    public:
-        HostWindow()
-            : juce::DocumentWindow ("Copperhaze", juce::Colours::black, juce::DocumentWindow::closeButton)
-        {
-            setUsingNativeTitleBar (false);
-            setContentOwned (plugin->createEditorIfNeeded(), true);
-            setTopLeftPosition (20, 20);
-            setVisible (true);
-        }
-
-        ~HostWindow() override          { clearContentComponent(); }
-        void closeButtonPressed() override {}
-    };
-
-    /** Reads the screen back from the X server on a connection of its own. */
-    class ScreenReader
-    {
-    public:
-        ScreenReader() : display (XOpenDisplay (nullptr)) {}
-        ~ScreenReader()     { if (display != nullptr) XCloseDisplay (display); }
-
-        /** The share of a grid of points in the area that is not black: before the plug-in's
-            first frame the host's area is black. */
-        double drawnShare (juce::Rectangle<int> area)
-        {
-            auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                     (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
-
-            if (image == nullptr)
-                return 0.0;
-
-            int drawn = 0, total = 0;
-
-            for (int y = 4; y < area.getHeight(); y += 16)
-                for (int x = 4; x < area.getWidth(); x += 16, ++total)
-                    if ((XGetPixel (image, x, y) & 0xffffff) != 0)
-                        ++drawn;
-
-            XDestroyImage (image);
-            return total > 0 ? (double) drawn / total : 0.0;
-        }
-
-    private:
-        ::Display* display;
-    };
-
-    /** Milliseconds of the last opening until the host had the editor and its window. */
-    double lastCreateMs = 0.0;
-
-    /** Opens the editor and returns the milliseconds until the plug-in's first frame shows. */
-    double openToFirstFrame (std::unique_ptr<HostWindow>& window, ScreenReader& screen)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        window = std::make_unique<HostWindow>();
-        lastCreateMs = juce::Time::getMillisecondCounterHiRes() - start;
-        auto* editor = window->getContentComponent();
-        const auto area = editor->getScreenBounds();
-
-        while (screen.drawnShare (area) < 0.9)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
-            if (juce::Time::getMillisecondCounterHiRes() - start > 10000.0)
-                return -1.0;
-        }
-
-        return juce::Time::getMillisecondCounterHiRes() - start;
+        running = false;
+        thread.join();
     }
 
-    void closeEditor (std::unique_ptr<HostWindow>& window)
+private:
+    void run()
     {
-        window.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    }
+        juce::Thread::setCurrentThreadName ("Host audio");
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / sampleRate));
+        auto next = std::chrono::steady_clock::now();
 
-    double cpuSeconds()
-    {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1.0e-6
-             + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1.0e-6;
-    }
-
-    /** CPU ticks of each live thread, by thread id, with its name. */
-    std::map<juce::String, std::pair<juce::String, long long>> threadTicks()
-    {
-        std::map<juce::String, std::pair<juce::String, long long>> ticks;
-
-        for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
-                                                               juce::File::findDirectories))
+        while (running)
         {
-            const auto stat = task.getFile().getChildFile ("stat").loadFileAsString();
-            // Fields after the name in parentheses: state is field 3, utime 14 and stime 15.
-            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
 
-            if (fields.size() > 13)
-                ticks[task.getFile().getFileName()] = { task.getFile().getChildFile ("comm").loadFileAsString().trim(),
-                                                        fields[11].getLargeIntValue() + fields[12].getLargeIntValue() };
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+/** The host's window around the editor. */
+class HostWindow : public juce::DocumentWindow
+{
+public:
+    HostWindow()
+        : juce::DocumentWindow ("Copperhaze", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (false);
+        setContentOwned (plugin->createEditorIfNeeded(), true);
+        setTopLeftPosition (20, 20);
+        setVisible (true);
+    }
+
+    ~HostWindow() override { clearContentComponent(); }
+    void closeButtonPressed() override {}
+};
+
+/** Reads the screen back from the X server on a connection of its own. */
+class ScreenReader
+{
+public:
+    ScreenReader() : display (XOpenDisplay (nullptr)) {}
+    ~ScreenReader()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** The share of a grid of points in the area that is not black: before the plug-in's
+        first frame the host's area is black. */
+    double drawnShare (juce::Rectangle<int> area)
+    {
+        auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                 (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return 0.0;
+
+        int drawn = 0, total = 0;
+
+        for (int y = 4; y < area.getHeight(); y += 16)
+            for (int x = 4; x < area.getWidth(); x += 16, ++total)
+                if ((XGetPixel (image, x, y) & 0xffffff) != 0)
+                    ++drawn;
+
+        XDestroyImage (image);
+        return total > 0 ? (double) drawn / total : 0.0;
+    }
+
+private:
+    ::Display* display;
+};
+
+/** Milliseconds of the last opening until the host had the editor and its window. */
+double lastCreateMs = 0.0;
+
+/** Opens the editor and returns the milliseconds until the plug-in's first frame shows. */
+double openToFirstFrame (std::unique_ptr<HostWindow>& window, ScreenReader& screen)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    window = std::make_unique<HostWindow>();
+    lastCreateMs = juce::Time::getMillisecondCounterHiRes() - start;
+    auto* editor = window->getContentComponent();
+    const auto area = editor->getScreenBounds();
+
+    while (screen.drawnShare (area) < 0.9)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        if (juce::Time::getMillisecondCounterHiRes() - start > 10000.0)
+            return -1.0;
+    }
+
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+void closeEditor (std::unique_ptr<HostWindow>& window)
+{
+    window.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1.0e-6 + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1.0e-6;
+}
+
+/** CPU ticks of each live thread, by thread id, with its name. */
+std::map<juce::String, std::pair<juce::String, long long>> threadTicks()
+{
+    std::map<juce::String, std::pair<juce::String, long long>> ticks;
+
+    for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                           juce::File::findDirectories))
+    {
+        const auto stat = task.getFile().getChildFile ("stat").loadFileAsString();
+        // Fields after the name in parentheses: state is field 3, utime 14 and stime 15.
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+
+        if (fields.size() > 13)
+            ticks[task.getFile().getFileName()] = { task.getFile().getChildFile ("comm").loadFileAsString().trim(),
+                                                    fields[11].getLargeIntValue() + fields[12].getLargeIntValue() };
+    }
+
+    return ticks;
+}
+
+/** Pumps the host's message loop for the time and returns the process's CPU share of one
+    core; prints the threads that took most. */
+double measureIdle (double seconds, bool printThreads)
+{
+    const auto ticksBefore = threadTicks();
+    const auto cpuBefore = cpuSeconds();
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+    const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+    const auto share = 100.0 * (cpuSeconds() - cpuBefore) / wall;
+
+    if (printThreads)
+    {
+        std::map<juce::String, double> byName;
+        const auto ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
+
+        for (const auto& [id, entry] : threadTicks())
+        {
+            const auto before = ticksBefore.find (id);
+            const auto used = entry.second - (before != ticksBefore.end() ? before->second.second : 0);
+            byName[entry.first] += 100.0 * (double) used / ticksPerSecond / wall;
         }
 
-        return ticks;
+        std::cerr << "  CPU share of one core by thread name over " << wall << " s:\n";
+
+        for (const auto& [name, percent] : byName)
+            if (percent >= 0.05)
+                std::cerr << "    " << name << ": " << juce::String (percent, 2) << " %\n";
     }
 
-    /** Pumps the host's message loop for the time and returns the process's CPU share of one
-        core; prints the threads that took most. */
-    double measureIdle (double seconds, bool printThreads)
+    return share;
+}
+
+void EditorFirstOpen (benchmark::State& state)
+{
+    ScreenReader screen;
+    std::unique_ptr<HostWindow> window;
+
+    for (auto _ : state)
     {
-        const auto ticksBefore = threadTicks();
-        const auto cpuBefore = cpuSeconds();
-        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
-        const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
-        const auto share = 100.0 * (cpuSeconds() - cpuBefore) / wall;
+        const auto ms = openToFirstFrame (window, screen);
+        state.SetIterationTime (ms / 1000.0);
+        state.counters["open_ms"] = ms;
+        state.counters["window_ms"] = lastCreateMs;
+        closeEditor (window);
+    }
+}
 
-        if (printThreads)
-        {
-            std::map<juce::String, double> byName;
-            const auto ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
+void EditorOpen (benchmark::State& state)
+{
+    ScreenReader screen;
+    std::unique_ptr<HostWindow> window;
+    double total = 0.0, worst = 0.0, windowTotal = 0.0;
 
-            for (const auto& [id, entry] : threadTicks())
-            {
-                const auto before = ticksBefore.find (id);
-                const auto used = entry.second - (before != ticksBefore.end() ? before->second.second : 0);
-                byName[entry.first] += 100.0 * (double) used / ticksPerSecond / wall;
-            }
-
-            std::cerr << "  CPU share of one core by thread name over " << wall << " s:\n";
-
-            for (const auto& [name, percent] : byName)
-                if (percent >= 0.05)
-                    std::cerr << "    " << name << ": " << juce::String (percent, 2) << " %\n";
-        }
-
-        return share;
+    for (auto _ : state)
+    {
+        const auto ms = openToFirstFrame (window, screen);
+        state.SetIterationTime (ms / 1000.0);
+        total += ms;
+        windowTotal += lastCreateMs;
+        worst = juce::jmax (worst, ms);
+        closeEditor (window);
     }
 
-    void EditorFirstOpen (benchmark::State& state)
+    state.counters["open_ms"] = total / (double) state.iterations();
+    state.counters["worst_open_ms"] = worst;
+    state.counters["window_ms"] = windowTotal / (double) state.iterations();
+}
+
+// Before any editor opened: what the audio thread and the host cost without an editor.
+void AudioOnlyIdleCpu (benchmark::State& state)
+{
+    for (auto _ : state)
+        state.counters["cpu_percent"] = measureIdle (10.0, true);
+}
+
+void EditorIdleCpu (benchmark::State& state)
+{
+    for (auto _ : state)
     {
         ScreenReader screen;
         std::unique_ptr<HostWindow> window;
-
-        for (auto _ : state)
-        {
-            const auto ms = openToFirstFrame (window, screen);
-            state.SetIterationTime (ms / 1000.0);
-            state.counters["open_ms"] = ms;
-            state.counters["window_ms"] = lastCreateMs;
-            closeEditor (window);
-        }
+        openToFirstFrame (window, screen);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        state.counters["cpu_percent"] = measureIdle (10.0, true);
+        closeEditor (window);
     }
-
-    void EditorOpen (benchmark::State& state)
-    {
-        ScreenReader screen;
-        std::unique_ptr<HostWindow> window;
-        double total = 0.0, worst = 0.0, windowTotal = 0.0;
-
-        for (auto _ : state)
-        {
-            const auto ms = openToFirstFrame (window, screen);
-            state.SetIterationTime (ms / 1000.0);
-            total += ms;
-            windowTotal += lastCreateMs;
-            worst = juce::jmax (worst, ms);
-            closeEditor (window);
-        }
-
-        state.counters["open_ms"] = total / (double) state.iterations();
-        state.counters["worst_open_ms"] = worst;
-        state.counters["window_ms"] = windowTotal / (double) state.iterations();
-    }
-
-    // Before any editor opened: what the audio thread and the host cost without an editor.
-    void AudioOnlyIdleCpu (benchmark::State& state)
-    {
-        for (auto _ : state)
-            state.counters["cpu_percent"] = measureIdle (10.0, true);
-    }
-
-    void EditorIdleCpu (benchmark::State& state)
-    {
-        for (auto _ : state)
-        {
-            ScreenReader screen;
-            std::unique_ptr<HostWindow> window;
-            openToFirstFrame (window, screen);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-            state.counters["cpu_percent"] = measureIdle (10.0, true);
-            closeEditor (window);
-        }
-    }
+}
 }
 
 // Registered in the order they run. The first opening in the process comes before the others:

@@ -14,10 +14,10 @@
 
     Every copy computes the same formulas in the same order; a copy that fuses a multiply and
     an add rounds once where the baseline rounds twice. */
-#if defined (__linux__) && defined (__x86_64__) && defined (__GNUC__) && ! defined (COPPERHAZE_NO_VECTOR_CLONES)
- #define PLATFORM_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#elif defined (_WIN32)
- #define PLATFORM_VECTOR_CLONES
+#if defined(__linux__) && defined(__x86_64__) && defined(__GNUC__) && ! defined(COPPERHAZE_NO_VECTOR_CLONES)
+#define PLATFORM_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#elif defined(_WIN32)
+#define PLATFORM_VECTOR_CLONES
 #else
- #define PLATFORM_VECTOR_CLONES
+#define PLATFORM_VECTOR_CLONES
 #endif

@@ -8,48 +8,48 @@
 
 namespace
 {
-    constexpr float panelScale = 0.4f;
+constexpr float panelScale = 0.4f;
 
-    /** How soon a bypass switched on another thread (host automation) shows. */
-    constexpr int pollIntervalMs = 20;
+/** How soon a bypass switched on another thread (host automation) shows. */
+constexpr int pollIntervalMs = 20;
 
-    /** Where the tube pictures start on the full-size panel artwork: its empty middle field. */
-    constexpr float tubeLeftOnArtwork = 692.0f, tubeTopOnArtwork = 8.0f;
+/** Where the tube pictures start on the full-size panel artwork: its empty middle field. */
+constexpr float tubeLeftOnArtwork = 692.0f, tubeTopOnArtwork = 8.0f;
 
-    constexpr auto knobTextColour = 0xff3eb5f1;
-    constexpr float knobTextHeight = 16.0f;
+constexpr auto knobTextColour = 0xff3eb5f1;
+constexpr float knobTextHeight = 16.0f;
 
-    struct KnobPlacement
-    {
-        const char* parameterID;
-        int stripId;
-        juce::Rectangle<double> relativeBounds;   // of the panel's width and height
-        juce::Rectangle<int> imageArea;           // frame offset and size, in frame pixels
-        bool movesGlow;
-    };
+struct KnobPlacement
+{
+    const char* parameterID;
+    int stripId;
+    juce::Rectangle<double> relativeBounds; // of the panel's width and height
+    juce::Rectangle<int> imageArea;         // frame offset and size, in frame pixels
+    bool movesGlow;
+};
 
-    // The three small knobs share one strip; each frame is drawn at its own size and moved up,
-    // which puts the value box below the knob.
-    const KnobPlacement knobPlacements[] = {
-        { "warmth",     cmn::ResId::knobStrip,      { 0.0733945, 0.444478, 0.0619266, 0.413043 }, { 0, -23, 64, 64 },   true },
-        { "drive",      cmn::ResId::knobStrip,      { 0.206569,  0.444478, 0.0619266, 0.413043 }, { 0, -23, 64, 64 },   true },
-        { "extra_heat", cmn::ResId::knobStrip,      { 0.728358,  0.444478, 0.0619266, 0.413043 }, { 0, -23, 64, 64 },   true },
-        { "level",      cmn::ResId::knobLevelStrip, { 0.845183,  0.343478, 0.0905963, 0.508696 }, { 0, -25, 100, 100 }, false },
-    };
+// The three small knobs share one strip; each frame is drawn at its own size and moved up,
+// which puts the value box below the knob.
+const KnobPlacement knobPlacements[] = {
+    { "warmth", cmn::ResId::knobStrip, { 0.0733945, 0.444478, 0.0619266, 0.413043 }, { 0, -23, 64, 64 }, true },
+    { "drive", cmn::ResId::knobStrip, { 0.206569, 0.444478, 0.0619266, 0.413043 }, { 0, -23, 64, 64 }, true },
+    { "extra_heat", cmn::ResId::knobStrip, { 0.728358, 0.444478, 0.0619266, 0.413043 }, { 0, -23, 64, 64 }, true },
+    { "level", cmn::ResId::knobLevelStrip, { 0.845183, 0.343478, 0.0905963, 0.508696 }, { 0, -25, 100, 100 }, false },
+};
 
-    /** True for a value of 0, within the float tolerance of JUCE's approximatelyEqual. */
-    bool isOff (float value)
-    {
-        return juce::approximatelyEqual (value, 0.0f);
-    }
+/** True for a value of 0, within the float tolerance of JUCE's approximatelyEqual. */
+bool isOff (float value)
+{
+    return juce::approximatelyEqual (value, 0.0f);
+}
 
-    juce::Image resizedTo (const juce::Image& image, juce::Rectangle<int> size)
-    {
-        if (image.getWidth() == size.getWidth() && image.getHeight() == size.getHeight())
-            return image;
+juce::Image resizedTo (const juce::Image& image, juce::Rectangle<int> size)
+{
+    if (image.getWidth() == size.getWidth() && image.getHeight() == size.getHeight())
+        return image;
 
-        return cmn::resizeImage (image, size.getWidth(), size.getHeight());
-    }
+    return cmn::resizeImage (image, size.getWidth(), size.getHeight());
+}
 }
 
 //==============================================================================

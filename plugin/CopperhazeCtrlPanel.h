@@ -40,7 +40,7 @@ public:
     /** Knobs enabled exactly while the effect is not bypassed; the tubes repainted. */
     void updateEnabledState();
 
-    juce::Rectangle<float> getTubeArea() const noexcept    { return tubeArea; }
+    juce::Rectangle<float> getTubeArea() const noexcept { return tubeArea; }
 
     /** The opacity of the glow: (drive + warmth + extra heat) / 300, held in 0 ... 1; 0 while
         bypassed. */

@@ -10,7 +10,7 @@ public:
     ~CopperhazeEditor() override;
 
     int getLogoImageId() override;
-    juce::Point<int> getDefaultEditorSize() override    { return { 1024, 800 }; }
+    juce::Point<int> getDefaultEditorSize() override { return { 1024, 800 }; }
     cmn::PluginPanel* createMainPanel() override;
     cmn::PluginControlPanel* createControlPanel() override;
 

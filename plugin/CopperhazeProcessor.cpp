@@ -3,35 +3,35 @@
 
 namespace
 {
-    /** Values are shown with as many decimals as the host allows, trailing zeros removed. */
-    juce::String effectValueToText (float value, int maximumLength)
-    {
-        auto text = maximumLength > 0 ? juce::String ((double) value, maximumLength)
-                                      : juce::String ((double) value);
+/** Values are shown with as many decimals as the host allows, trailing zeros removed. */
+juce::String effectValueToText (float value, int maximumLength)
+{
+    auto text = maximumLength > 0 ? juce::String ((double) value, maximumLength)
+                                  : juce::String ((double) value);
 
-        if (text.containsChar ('.'))
-            text = text.trimCharactersAtEnd ("0");
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0");
 
-        return text;
-    }
+    return text;
+}
 
-    std::unique_ptr<juce::AudioParameterFloat> makeEffectParameter (const juce::String& id, const juce::String& name,
-                                                                    const juce::NormalisableRange<float>& range,
-                                                                    float defaultValue)
-    {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 1 }, name, range, defaultValue,
-            juce::AudioParameterFloatAttributes()
-                .withLabel (name)
-                .withAutomatable (true)
-                .withStringFromValueFunction (effectValueToText));
-    }
+std::unique_ptr<juce::AudioParameterFloat> makeEffectParameter (const juce::String& id, const juce::String& name,
+                                                                const juce::NormalisableRange<float>& range,
+                                                                float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, range, defaultValue,
+        juce::AudioParameterFloatAttributes()
+            .withLabel (name)
+            .withAutomatable (true)
+            .withStringFromValueFunction (effectValueToText));
+}
 
-    const juce::NormalisableRange<float>& percentRange()
-    {
-        static const juce::NormalisableRange<float> range (0.0f, 100.0f, 1.0f, 1.0f);
-        return range;
-    }
+const juce::NormalisableRange<float>& percentRange()
+{
+    static const juce::NormalisableRange<float> range (0.0f, 100.0f, 1.0f, 1.0f);
+    return range;
+}
 }
 
 std::unique_ptr<juce::AudioParameterFloat> CopperhazeProcessor::createWarmthParameter (const juce::String& suffix)

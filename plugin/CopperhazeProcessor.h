@@ -12,9 +12,7 @@ class CopperhazeProcessor : public cmn::PluginProcessor
 {
 public:
     /** Both analysers, the spectrum computed on each. */
-    static constexpr int analyserFlags = cmn::FftAnalyser<float>::inputAnalyserFlag
-                                       | cmn::FftAnalyser<float>::outputAnalyserFlag
-                                       | cmn::FftAnalyser<float>::spectrumFlag;
+    static constexpr int analyserFlags = cmn::FftAnalyser<float>::inputAnalyserFlag | cmn::FftAnalyser<float>::outputAnalyserFlag | cmn::FftAnalyser<float>::spectrumFlag;
 
     CopperhazeProcessor();
     ~CopperhazeProcessor() override;
@@ -24,10 +22,10 @@ public:
     void prepareProcessing (double newSampleRate, int newBlockSize) override;
     void releaseProcessing() override {}
     void processEffect (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    int getIconResourceId() override                    { return cmn::ResId::appIcon; }
-    juce::String getPresetFileExtension() override      { return ".cz_preset"; }
-    void initPresetFolder (const juce::File&) override  {}
-    int getAnalyserFlags() const override               { return analyserFlags; }
+    int getIconResourceId() override { return cmn::ResId::appIcon; }
+    juce::String getPresetFileExtension() override { return ".cz_preset"; }
+    void initPresetFolder (const juce::File&) override {}
+    int getAnalyserFlags() const override { return analyserFlags; }
 
     static void addEffectParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout);
 

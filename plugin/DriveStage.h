@@ -20,12 +20,12 @@ struct DriveStageState
     /** One channel's memories. */
     struct Channel
     {
-        double dither = 0.0;             // the previous dither value (noise-shaped dither)
-        double low1 = 0.0, low2 = 0.0;   // the alternating pair of one-pole low-pass states
+        double dither = 0.0;           // the previous dither value (noise-shaped dither)
+        double low1 = 0.0, low2 = 0.0; // the alternating pair of one-pole low-pass states
     };
 
     Channel left, right;
-    bool useFirst = false;   // which state of each pair this sample uses; toggles every sample
+    bool useFirst = false; // which state of each pair this sample uses; toggles every sample
     double sampleRate = 44100.0;
 
     void prepare (double newSampleRate) noexcept;

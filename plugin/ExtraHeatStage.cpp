@@ -5,139 +5,139 @@
 
 namespace
 {
-    using Channel = ExtraHeatStageState::Channel;
+using Channel = ExtraHeatStageState::Channel;
 
-    /** The shaper runs over a whole chunk at once: its inputs do not depend on its earlier
-        results, so the many sines become one long vectorisable loop instead of a chain the
-        processor has to wait on, sample after sample. */
-    constexpr int chunkSize = StageBlock::chunkSize;
+/** The shaper runs over a whole chunk at once: its inputs do not depend on its earlier
+    results, so the many sines become one long vectorisable loop instead of a chain the
+    processor has to wait on, sample after sample. */
+constexpr int chunkSize = StageBlock::chunkSize;
 
-    constexpr double shaperClamp = 1.57079633;
-    constexpr double leak = 0.915965594177219;
+constexpr double shaperClamp = 1.57079633;
+constexpr double leak = 0.915965594177219;
 
-    /** Below this magnitude an input sample counts as silence and is replaced by the
-        channel's seed, scaled down. */
-    constexpr double silenceThreshold = 1.18e-23;
+/** Below this magnitude an input sample counts as silence and is replaced by the
+    channel's seed, scaled down. */
+constexpr double silenceThreshold = 1.18e-23;
 
-    /** The per-block settings of the sine shaper. */
-    struct Shaper
+/** The per-block settings of the sine shaper. */
+struct Shaper
+{
+    int extraPasses = 0;        // full sine passes before the blend, ceil(k) - 1 for k > 1
+    bool sineBlend = true;      // the blend takes a sine for k > 0, else 1 - cosine
+    double frac = 0.0;          // share of the sine (or 1 - cosine) in the blend
+    double unshapedShare = 1.0; // share of the value itself, 1 - frac
+
+    explicit Shaper (double amount) noexcept
     {
-        int extraPasses = 0;    // full sine passes before the blend, ceil(k) - 1 for k > 1
-        bool sineBlend = true;  // the blend takes a sine for k > 0, else 1 - cosine
-        double frac = 0.0;          // share of the sine (or 1 - cosine) in the blend
-        double unshapedShare = 1.0; // share of the value itself, 1 - frac
+        const double e = amount * 5.0 - 1.0;
+        const double k = e * std::abs (e);
 
-        explicit Shaper (double amount) noexcept
-        {
-            const double e = amount * 5.0 - 1.0;
-            const double k = e * std::abs (e);
+        for (double remaining = k; remaining > 1.0; remaining -= 1.0)
+            ++extraPasses;
 
-            for (double remaining = k; remaining > 1.0; remaining -= 1.0)
-                ++extraPasses;
+        sineBlend = k > 0.0;
 
-            sineBlend = k > 0.0;
+        frac = std::abs (e);
+        while (frac > 1.0)
+            frac -= 1.0;
 
-            frac = std::abs (e);
-            while (frac > 1.0)
-                frac -= 1.0;
+        unshapedShare = 1.0 - frac;
+    }
+};
 
-            unshapedShare = 1.0 - frac;
-        }
-    };
-
-    /** Shapes every value in place: the extra passes, then the blend of the value with the
-        sine (or 1 - cosine) of its last pass. */
-    PLATFORM_VECTOR_CLONES
-    void shapeValues (double* values, int count, int extraPasses, bool sineBlend, double t, double frac) noexcept
+/** Shapes every value in place: the extra passes, then the blend of the value with the
+    sine (or 1 - cosine) of its last pass. */
+PLATFORM_VECTOR_CLONES
+void shapeValues (double* values, int count, int extraPasses, bool sineBlend, double t, double frac) noexcept
+{
+    for (int pass = 0; pass < extraPasses; ++pass)
     {
-        for (int pass = 0; pass < extraPasses; ++pass)
+        for (int i = 0; i < count; ++i)
         {
-            for (int i = 0; i < count; ++i)
-            {
-                const double v = values[i];
-                const double s = FastSine::sinUpToHalfPi (std::min (std::abs (v) * shaperClamp, shaperClamp));
-                values[i] = v > 0.0 ? s : -s;
-            }
-        }
-
-        if (sineBlend)
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                const double v = values[i];
-                const double q = FastSine::sinUpToHalfPi (std::min (std::abs (v) * shaperClamp, shaperClamp));
-                values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
-            }
-        }
-        else
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                const double v = values[i];
-                const double q = 1.0 - std::cos (std::min (std::abs (v) * shaperClamp, shaperClamp));
-                values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
-            }
+            const double v = values[i];
+            const double s = FastSine::sinUpToHalfPi (std::min (std::abs (v) * shaperClamp, shaperClamp));
+            values[i] = v > 0.0 ? s : -s;
         }
     }
 
-    /** What the steps before and after the shaper hand each other, per channel. */
-    struct ChunkBuffers
+    if (sineBlend)
     {
-        double input[chunkSize];        // the sample, or the seed noise standing in for silence
-        double fourTap[chunkSize];      // the four-tap sum F
-        uint32_t ditherSeed[chunkSize]; // the seed after this sample's update
-    };
-
-    /** Input side of one sample: silence substitute, four-tap sum and the two one-poles.
-        Returns the shaper inputs H (four-tap path) and U (input path). */
-    inline void prepareSample (Channel& m, ChunkBuffers& b, int i, double x, double h,
-                               double& shapeH, double& shapeU) noexcept
-    {
-        if (std::abs (x) < silenceThreshold)
-            x = (double) m.seed * 1.18e-17;
-
-        m.seed = StageNoise::nextXorshift (m.seed);
-        b.ditherSeed[i] = m.seed;
-
-        const double f = ((m.tap1 - m.tap2) * 0.041421356237309505 + (m.tap3 + x)) * 0.5;
-        m.tap1 = m.tap2;
-        m.tap2 = m.tap3;
-        m.tap3 = x;
-
-        m.lowShape = (1.0 - h) * m.lowShape + f * h;
-        m.lowIn = (1.0 - h) * m.lowIn + x * h;
-
-        b.input[i] = x;
-        b.fourTap[i] = f;
-        shapeH = f - m.lowShape;
-        shapeU = x - m.lowIn;
+        for (int i = 0; i < count; ++i)
+        {
+            const double v = values[i];
+            const double q = FastSine::sinUpToHalfPi (std::min (std::abs (v) * shaperClamp, shaperClamp));
+            values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
+        }
     }
-
-    /** Output side of one sample: the integrator pair, mix and dither B. */
-    inline double finishSample (Channel& m, const ChunkBuffers& b, int i, double shapedH, double shapedU) noexcept
+    else
     {
-        constexpr double trim = ExtraHeatStageState::outputTrim;
-        constexpr double wet = ExtraHeatStageState::wet;
-
-        const double x = b.input[i];
-
-        const double p = shapedH - b.fourTap[i];
-        m.accA = m.accA * leak - p;
-        m.accB = m.accB * leak + p;
-        const double at = m.accB * leak;
-
-        const double q = shapedU - x;
-        m.accA = m.accA * leak + q;
-        m.lastSum = m.accA;
-        m.accB = m.accB * leak - q;
-        const double ac = m.accA * leak;
-
-        // With the fixed trim and wet share this is the processed signal alone.
-        const double y = ((ac + at + m.half) / 1.187 + x) * trim * wet + (1.0 - wet) * x;
-        m.half = ac * 0.5;
-
-        return StageNoise::addDitherB (y, b.ditherSeed[i]);
+        for (int i = 0; i < count; ++i)
+        {
+            const double v = values[i];
+            const double q = 1.0 - std::cos (std::min (std::abs (v) * shaperClamp, shaperClamp));
+            values[i] = v > 0.0 ? t * v + frac * q : t * v - frac * q;
+        }
     }
+}
+
+/** What the steps before and after the shaper hand each other, per channel. */
+struct ChunkBuffers
+{
+    double input[chunkSize];        // the sample, or the seed noise standing in for silence
+    double fourTap[chunkSize];      // the four-tap sum F
+    uint32_t ditherSeed[chunkSize]; // the seed after this sample's update
+};
+
+/** Input side of one sample: silence substitute, four-tap sum and the two one-poles.
+    Returns the shaper inputs H (four-tap path) and U (input path). */
+inline void prepareSample (Channel& m, ChunkBuffers& b, int i, double x, double h,
+                           double& shapeH, double& shapeU) noexcept
+{
+    if (std::abs (x) < silenceThreshold)
+        x = (double) m.seed * 1.18e-17;
+
+    m.seed = StageNoise::nextXorshift (m.seed);
+    b.ditherSeed[i] = m.seed;
+
+    const double f = ((m.tap1 - m.tap2) * 0.041421356237309505 + (m.tap3 + x)) * 0.5;
+    m.tap1 = m.tap2;
+    m.tap2 = m.tap3;
+    m.tap3 = x;
+
+    m.lowShape = (1.0 - h) * m.lowShape + f * h;
+    m.lowIn = (1.0 - h) * m.lowIn + x * h;
+
+    b.input[i] = x;
+    b.fourTap[i] = f;
+    shapeH = f - m.lowShape;
+    shapeU = x - m.lowIn;
+}
+
+/** Output side of one sample: the integrator pair, mix and dither B. */
+inline double finishSample (Channel& m, const ChunkBuffers& b, int i, double shapedH, double shapedU) noexcept
+{
+    constexpr double trim = ExtraHeatStageState::outputTrim;
+    constexpr double wet = ExtraHeatStageState::wet;
+
+    const double x = b.input[i];
+
+    const double p = shapedH - b.fourTap[i];
+    m.accA = m.accA * leak - p;
+    m.accB = m.accB * leak + p;
+    const double at = m.accB * leak;
+
+    const double q = shapedU - x;
+    m.accA = m.accA * leak + q;
+    m.lastSum = m.accA;
+    m.accB = m.accB * leak - q;
+    const double ac = m.accA * leak;
+
+    // With the fixed trim and wet share this is the processed signal alone.
+    const double y = ((ac + at + m.half) / 1.187 + x) * trim * wet + (1.0 - wet) * x;
+    m.half = ac * 0.5;
+
+    return StageNoise::addDitherB (y, b.ditherSeed[i]);
+}
 }
 
 void ExtraHeatStageState::prepare (double newSampleRate) noexcept
@@ -187,8 +187,7 @@ void processExtraHeatStage (ExtraHeatStageState& state, cmn::SmoothedFloat& extr
     double* hR = shaped + 2 * chunkSize;
     double* uR = shaped + 3 * chunkSize;
 
-    StageBlock::forEachChunk (numSamples, [&] (int start, int count)
-    {
+    StageBlock::forEachChunk (numSamples, [&] (int start, int count) {
         // Both channels in one loop, so that their independent chains overlap. Both inputs
         // are read before anything is written: in and out may be the same channels.
         for (int i = 0; i < count; ++i)

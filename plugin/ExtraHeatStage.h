@@ -23,13 +23,13 @@ struct ExtraHeatStageState
     /** One channel's memories. */
     struct Channel
     {
-        uint32_t seed = 1;                          // xorshift state of dither B and the silence substitute
-        double tap1 = 0.0, tap2 = 0.0, tap3 = 0.0;  // input delay line, oldest first
-        double accA = 0.0, accB = 0.0;              // the leaky integrator pair
-        double lastSum = 0.0;                       // written, never read
-        double half = 0.0;                          // half the last integrator output
-        double lowIn = 0.0;                         // one-pole state on the input
-        double lowShape = 0.0;                      // one-pole state on the pre-shaped signal
+        uint32_t seed = 1;                         // xorshift state of dither B and the silence substitute
+        double tap1 = 0.0, tap2 = 0.0, tap3 = 0.0; // input delay line, oldest first
+        double accA = 0.0, accB = 0.0;             // the leaky integrator pair
+        double lastSum = 0.0;                      // written, never read
+        double half = 0.0;                         // half the last integrator output
+        double lowIn = 0.0;                        // one-pole state on the input
+        double lowShape = 0.0;                     // one-pole state on the pre-shaped signal
     };
 
     Channel left, right;

@@ -14,13 +14,7 @@ struct FastSine
     static inline double sinUpToHalfPi (double x) noexcept
     {
         const double z = x * x;
-        return x * (0.9999999999999376
-                  + z * (-0.1666666666643233
-                  + z * (0.008333333318765516
-                  + z * (-0.0001984126641162227
-                  + z * (2.7556931926601152e-06
-                  + z * (-2.502951886577298e-08
-                  + z * 1.5401170373202594e-10))))));
+        return x * (0.9999999999999376 + z * (-0.1666666666643233 + z * (0.008333333318765516 + z * (-0.0001984126641162227 + z * (2.7556931926601152e-06 + z * (-2.502951886577298e-08 + z * 1.5401170373202594e-10))))));
     }
 
     /** Any argument; the polynomial where it holds, the library elsewhere. Only a slope term

@@ -22,8 +22,8 @@ struct WarmthStageState
     /** One channel's memories. */
     struct Channel
     {
-        double previous = 0.0;  // the previous input sample
-        double dither = 0.0;    // the previous dither value (noise-shaped dither)
+        double previous = 0.0; // the previous input sample
+        double dither = 0.0;   // the previous dither value (noise-shaped dither)
     };
 
     Channel left, right;

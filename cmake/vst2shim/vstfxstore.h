@@ -5,11 +5,11 @@
 
 struct fxBank
 {
-    int32_t chunkMagic;   // 'CcnK'
-    int32_t byteSize;     // size of what follows this field
-    int32_t fxMagic;      // 'FBCh' for an opaque chunk
+    int32_t chunkMagic; // 'CcnK'
+    int32_t byteSize;   // size of what follows this field
+    int32_t fxMagic;    // 'FBCh' for an opaque chunk
     int32_t version;
-    int32_t fxID;         // the plug-in's unique id
+    int32_t fxID; // the plug-in's unique id
     int32_t fxVersion;
     int32_t numPrograms;
     char future[128];

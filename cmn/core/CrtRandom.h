@@ -19,7 +19,7 @@ struct CrtRandom
         return (int) ((state >> 16) & 0x7fffu);
     }
 
-    static void seed (uint32_t newSeed) noexcept    { threadState() = newSeed; }
+    static void seed (uint32_t newSeed) noexcept { threadState() = newSeed; }
 
 private:
     static uint32_t& threadState() noexcept
@@ -27,11 +27,11 @@ private:
         // Initial-exec: the plug-in library's thread-local data then lives in the static TLS
         // area reserved at load time. The default model for a loaded library has the C runtime
         // allocate it on a thread's first access, which is the audio thread's first block.
-       #if defined (__ELF__)
+#if defined(__ELF__)
         thread_local uint32_t state __attribute__ ((tls_model ("initial-exec"))) = 1;
-       #else
+#else
         thread_local uint32_t state = 1;
-       #endif
+#endif
         return state;
     }
 };

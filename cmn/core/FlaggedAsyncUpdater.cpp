@@ -28,7 +28,7 @@ public:
     {
         if (! posted.exchange (true))
             if (! juce::CallbackMessage::post())
-                posted = false;   // no message loop: do not wait for a message that never comes
+                posted = false; // no message loop: do not wait for a message that never comes
     }
 
     void startPolling (int intervalMs)
@@ -59,7 +59,7 @@ public:
     std::atomic<bool> due { false }, posted { false };
 
 private:
-    void timerCallback() override   { deliver(); }
+    void timerCallback() override { deliver(); }
 
     juce::CriticalSection targetLock;
     FlaggedAsyncUpdater* target;

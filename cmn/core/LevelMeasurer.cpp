@@ -176,8 +176,10 @@ void LevelMeasurer::measureMeanAndSpread (const juce::AudioBuffer<float>& buffer
         client->updatePeakLocked (0, { now, toDecibels (mean) });
         client->updatePeakLocked (1, { now, toDecibels (spread) });
 
-        if (mean > 0.999f)   client->clipFlags[0] = true;
-        if (spread > 0.999f) client->clipFlags[1] = true;
+        if (mean > 0.999f)
+            client->clipFlags[0] = true;
+        if (spread > 0.999f)
+            client->clipFlags[1] = true;
 
         client->channelCount = 2;
     }

@@ -13,7 +13,7 @@ class LevelMeasurer : public juce::ReferenceCountedObject
 {
 public:
     static constexpr int maxChannels = 6;
-    static constexpr float resetLevelDb = -100.0f;   // below anything a measurement writes
+    static constexpr float resetLevelDb = -100.0f; // below anything a measurement writes
     static constexpr float silenceLevelDb = -96.0f;
 
     struct Level
@@ -25,8 +25,7 @@ public:
     /** A reader's record. Plain data with a spin lock; readers embed it and register it. */
     struct Client
     {
-        Level slots[maxChannels] { { 0, resetLevelDb }, { 0, resetLevelDb }, { 0, resetLevelDb },
-                                   { 0, resetLevelDb }, { 0, resetLevelDb }, { 0, resetLevelDb } };
+        Level slots[maxChannels] { { 0, resetLevelDb }, { 0, resetLevelDb }, { 0, resetLevelDb }, { 0, resetLevelDb }, { 0, resetLevelDb }, { 0, resetLevelDb } };
         bool clipFlags[maxChannels] {};
         Level extraSlot { 0, resetLevelDb };
         int32_t channelCount = 0;
@@ -63,7 +62,7 @@ public:
         stands above the reset value. */
     static float toDecibels (float magnitude) noexcept;
 
-    int mode = 0;           // 0 = peak per channel, 1 = RMS per channel, 2 = mean peak and spread
+    int mode = 0; // 0 = peak per channel, 1 = RMS per channel, 2 = mean peak and spread
     bool resetFlag = true;
 
     using Ptr = juce::ReferenceCountedObjectPtr<LevelMeasurer>;

@@ -10,7 +10,7 @@ juce::String makeSafeFileName (const juce::String& name)
 }
 
 juce::PropertiesFile::Options makePluginConfigOptions (const juce::String& nameSuffix,
-                                                      const juce::String& fileSuffix)
+                                                       const juce::String& fileSuffix)
 {
     juce::PropertiesFile::Options options;
     options.applicationName = makeSafeFileName (pluginDisplayNameText) + nameSuffix;

@@ -18,7 +18,7 @@ juce::String makeSafeFileName (const juce::String& name);
 /** Options of the per-user configuration file, which lives in the maker's folder beside the
     maker's other products: the sanitised display name plus nameSuffix, with fileSuffix. */
 juce::PropertiesFile::Options makePluginConfigOptions (const juce::String& nameSuffix,
-                                                      const juce::String& fileSuffix);
+                                                       const juce::String& fileSuffix);
 
 /** Opens the configuration files that properties was given the options of (the user's file and
     JUCE's all-users file) and returns the user's file. The all-users file stays the user file's

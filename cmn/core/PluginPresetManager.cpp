@@ -117,8 +117,7 @@ PluginPresetManager::PluginPresetManager (PluginProcessor& processorToUse, juce:
 {
     if (auto* combo = getCombo())
     {
-        combo->onChange = [this, safeCombo = juce::Component::SafePointer<PluginPresetCombo> (combo)]
-        {
+        combo->onChange = [this, safeCombo = juce::Component::SafePointer<PluginPresetCombo> (combo)] {
             if (auto* c = safeCombo.getComponent())
             {
                 loadPreset (c->getSelectedId());
@@ -209,8 +208,7 @@ void PluginPresetManager::scanFolderContents (juce::XmlElement& parent, const ju
 
     // The system lists a folder in no fixed order; sorted by name, the numbering is the same
     // on every machine.
-    std::sort (entries.begin(), entries.end(), [] (const juce::File& a, const juce::File& b)
-    {
+    std::sort (entries.begin(), entries.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFileName().compare (b.getFileName()) < 0;
     });
 
@@ -360,8 +358,7 @@ namespace
         if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
             return true;
 
-        return stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT"))
-            && stem.getLastCharacter() >= '1' && stem.getLastCharacter() <= '9';
+        return stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT")) && stem.getLastCharacter() >= '1' && stem.getLastCharacter() <= '9';
     }
 
     /** A name part that is legal on both systems: JUCE's legal file name without control
@@ -422,8 +419,7 @@ namespace
 
         const auto realRoot = getRealFolderPath (root), realExisting = getRealFolderPath (existing);
 
-        return realRoot.isNotEmpty() && realExisting.isNotEmpty()
-            && liesWithin (juce::File (realExisting), juce::File (realRoot));
+        return realRoot.isNotEmpty() && realExisting.isNotEmpty() && liesWithin (juce::File (realExisting), juce::File (realRoot));
     }
 
     bool hasExtension (const juce::String& path, const juce::String& extension)
@@ -470,7 +466,7 @@ namespace
         }
 
     private:
-        static inline int nesting = 0;   // message thread only
+        static inline int nesting = 0; // message thread only
     };
 }
 
@@ -517,7 +513,8 @@ bool PluginPresetManager::findPresetByUid (const juce::String& uid, PresetInfo& 
     if (uid.isEmpty())
         return false;
 
-    return findPreset (parent, "uid", [&] (const juce::XmlElement& e) { return e.getStringAttribute ("uid") == uid; }, out);
+    return findPreset (
+        parent, "uid", [&] (const juce::XmlElement& e) { return e.getStringAttribute ("uid") == uid; }, out);
 }
 
 bool PluginPresetManager::findPresetByItemId (int itemId, PresetInfo& out, juce::XmlElement* parent)
@@ -525,7 +522,8 @@ bool PluginPresetManager::findPresetByItemId (int itemId, PresetInfo& out, juce:
     if (itemId < 1 || itemId > itemCount)
         return false;
 
-    return findPreset (parent, "itemId", [&] (const juce::XmlElement& e) { return readIntAttribute (e, "itemId") == itemId; }, out);
+    return findPreset (
+        parent, "itemId", [&] (const juce::XmlElement& e) { return readIntAttribute (e, "itemId") == itemId; }, out);
 }
 
 bool PluginPresetManager::findPresetByFile (const juce::File& file, PresetInfo& out, juce::XmlElement* parent)
@@ -535,8 +533,9 @@ bool PluginPresetManager::findPresetByFile (const juce::File& file, PresetInfo& 
     if (path.isEmpty() || ! file.existsAsFile())
         return false;
 
-    return findPreset (parent, "preset_file",
-                       [&] (const juce::XmlElement& e) { return isSamePath (e.getStringAttribute ("preset_file"), path); }, out);
+    return findPreset (
+        parent, "preset_file",
+        [&] (const juce::XmlElement& e) { return isSamePath (e.getStringAttribute ("preset_file"), path); }, out);
 }
 
 //==============================================================================
@@ -596,8 +595,7 @@ void PluginPresetManager::selectPreset (int itemId)
         // host state brought another uid): choosing it must load it all the same.
         PresetInfo target;
 
-        if (combo->getSelectedId() == itemId && findPresetByItemId (itemId, target)
-             && target.uid != processor.getCurrentPresetUid())
+        if (combo->getSelectedId() == itemId && findPresetByItemId (itemId, target) && target.uid != processor.getCurrentPresetUid())
             combo->setSelectedId (-1, juce::dontSendNotification);
 
         combo->setSelectedId (itemId, juce::sendNotificationAsync);
@@ -718,8 +716,7 @@ bool PluginPresetManager::savePreset()
 
     // Only a user preset's own file is ever overwritten: never the default preset, a factory
     // preset or a folder that has taken the file's place.
-    if (! findPresetByUid (processor.getCurrentPresetUid(), current) || ! current.isUser
-         || current.file == juce::File() || current.file.isDirectory())
+    if (! findPresetByUid (processor.getCurrentPresetUid(), current) || ! current.isUser || current.file == juce::File() || current.file.isDirectory())
         return false;
 
     auto element = createPresetXml (current.uid, current.name);
@@ -727,8 +724,7 @@ bool PluginPresetManager::savePreset()
 
     const auto temp = presetFolder.getNonexistentChildFile ("temp", ".tmp", true);
 
-    if (writeNewPresetFile (element, temp) != WriteResult::written
-         || ! (replaceFile (temp, current.file) || replaceFile (temp, current.file)))
+    if (writeNewPresetFile (element, temp) != WriteResult::written || ! (replaceFile (temp, current.file) || replaceFile (temp, current.file)))
     {
         temp.deleteFile();
         showWriteError (current.file);
@@ -747,11 +743,11 @@ void PluginPresetManager::savePresetAs (juce::ModalComponentManager::Callback* c
     auto* editor = getEditor();
 
     if (editor == nullptr)
-        return;   // the callback goes with ownedCallback, uncalled
+        return; // the callback goes with ownedCallback, uncalled
 
     PresetInfo current;
     const auto baseName = findPresetByUid (processor.getCurrentPresetUid(), current) ? current.name
-                                                                                      : juce::String ("My preset");
+                                                                                     : juce::String ("My preset");
 
     FullClientDialog::show (editor, "Save Preset As",
                             new AskUserAboutPresetName (*this, makeUniquePresetName (baseName), ownedCallback.release()),
@@ -788,7 +784,7 @@ bool PluginPresetManager::savePresetWithName (const juce::String& name)
         return false;
     }
 
-    folder.createDirectory();   // a failure shows as a failed write below
+    folder.createDirectory(); // a failure shows as a failed write below
 
     juce::File file;
 
@@ -823,8 +819,7 @@ juce::String PluginPresetManager::makeUniquePresetName (const juce::String& name
 
 juce::String PluginPresetManager::makeUniquePresetName (const juce::String& name, const juce::StringArray& alsoTaken)
 {
-    const auto isTaken = [&] (const juce::String& candidate)
-    {
+    const auto isTaken = [&] (const juce::String& candidate) {
         return presetNameExists (candidate) || alsoTaken.contains (candidate, true);
     };
 
@@ -862,10 +857,9 @@ juce::String PluginPresetManager::makeUniquePresetName (const juce::String& name
 
 bool PluginPresetManager::presetNameExists (const juce::String& name, juce::XmlElement* parent)
 {
-    return findElement (parent, "preset_name", [&] (const juce::XmlElement& e)
-    {
-        return e.getStringAttribute ("preset_name").compareIgnoreCase (name) == 0;
-    }) != nullptr;
+    return findElement (parent, "preset_name", [&] (const juce::XmlElement& e) {
+               return e.getStringAttribute ("preset_name").compareIgnoreCase (name) == 0;
+           }) != nullptr;
 }
 
 bool PluginPresetManager::isUidTaken (const juce::String& uid, const std::set<juce::String>& alsoTaken)
@@ -960,8 +954,7 @@ void PluginPresetManager::filesDropped (const juce::StringArray& files, int, int
 
     for (const auto& path : files)
     {
-        if (! hasExtension (path, extension) || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile()
-             || presetFolder == juce::File())
+        if (! hasExtension (path, extension) || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile() || presetFolder == juce::File())
             continue;
 
         juce::XmlElement element (makePresetTag());
@@ -974,7 +967,7 @@ void PluginPresetManager::filesDropped (const juce::StringArray& files, int, int
                                                 namesWritten);
         element.setAttribute ("preset_name", name);
 
-        userFolder.createDirectory();   // a failure shows as a failed write below
+        userFolder.createDirectory(); // a failure shows as a failed write below
         const auto baseName = makeLegalNamePart (name, false);
 
         for (int attempt = 0; attempt < maxNameAttempts; ++attempt)
@@ -1156,9 +1149,9 @@ void PluginPresetManager::requestComboUpdate()
         markUpdateDue();
 }
 
-void PluginPresetManager::parameterChanged (const juce::String&, float)       { requestComboUpdate(); }
-void PluginPresetManager::parameterValueChanged (int, float)                  { requestComboUpdate(); }
-void PluginPresetManager::parameterGestureChanged (int, bool)                 { requestComboUpdate(); }
+void PluginPresetManager::parameterChanged (const juce::String&, float) { requestComboUpdate(); }
+void PluginPresetManager::parameterValueChanged (int, float) { requestComboUpdate(); }
+void PluginPresetManager::parameterGestureChanged (int, bool) { requestComboUpdate(); }
 
 void PluginPresetManager::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
@@ -1174,8 +1167,7 @@ void PluginPresetManager::actionListenerCallback (const juce::String& actionMess
     auto* combo = getCombo();
     PresetInfo current;
 
-    if (combo != nullptr && findPresetByUid (processor.getCurrentPresetUid(), current) && current.itemId > 0
-         && current.itemId != combo->getSelectedId())
+    if (combo != nullptr && findPresetByUid (processor.getCurrentPresetUid(), current) && current.itemId > 0 && current.itemId != combo->getSelectedId())
     {
         combo->setSelectedId (current.itemId, juce::dontSendNotification);
         comboSyncedUid = current.uid;

@@ -134,14 +134,14 @@ public:
 
     /** The nearest juce::AudioProcessorEditor among the combo box's parents, or null. */
     juce::AudioProcessorEditor* getEditor() const;
-    juce::Component* getPresetCombo() const noexcept            { return presetCombo.getComponent(); }
-    PluginProcessor& getProcessor() const noexcept              { return processor; }
+    juce::Component* getPresetCombo() const noexcept { return presetCombo.getComponent(); }
+    PluginProcessor& getProcessor() const noexcept { return processor; }
 
     void updatePresetCombo();
     void updateComboSelection();
 
-    const juce::XmlElement& getPresetTree() const noexcept      { return presetTree; }
-    int getItemCount() const noexcept                           { return itemCount; }
+    const juce::XmlElement& getPresetTree() const noexcept { return presetTree; }
+    int getItemCount() const noexcept { return itemCount; }
 
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -167,7 +167,12 @@ private:
     bool isPresetFile (const juce::File& file);
     void requestComboUpdate();
 
-    enum class WriteResult { written, taken, failed };
+    enum class WriteResult
+    {
+        written,
+        taken,
+        failed
+    };
 
     PluginPresetCombo* getCombo() const;
     /** The first element below parent (the tree when null) whose attribute matches, depth first. */

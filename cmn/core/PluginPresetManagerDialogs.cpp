@@ -98,8 +98,7 @@ PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName (PluginPrese
 
     // The field keeps Escape for itself; hand it on, so that it closes the overlay as it does
     // from anywhere else in the prompt.
-    nameEditor.onEscapeKey = [this]
-    {
+    nameEditor.onEscapeKey = [this] {
         if (auto* overlay = FullClientDialog::findParentDialog (this))
             overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     };
@@ -149,8 +148,7 @@ void PluginPresetManager::AskUserAboutPresetName::okClicked()
 
     closeOverlayOf (*this);
 
-    juce::MessageManager::callAsync ([weakManager = manager, name, afterSave]
-    {
+    juce::MessageManager::callAsync ([weakManager = manager, name, afterSave] {
         auto* m = weakManager.get();
 
         if (m == nullptr)
@@ -207,8 +205,7 @@ void PluginPresetManager::AskUserAboutSaveChanges::yesClicked()
 
     closeOverlayOf (*this);
 
-    juce::MessageManager::callAsync ([weakManager = manager, target = targetItemId, asNew = saveAsNew]
-    {
+    juce::MessageManager::callAsync ([weakManager = manager, target = targetItemId, asNew = saveAsNew] {
         auto* m = weakManager.get();
 
         if (m == nullptr || comboOf (*m) == nullptr)
@@ -243,8 +240,7 @@ void PluginPresetManager::AskUserAboutSaveChanges::noClicked()
 
     closeOverlayOf (*this);
 
-    juce::MessageManager::callAsync ([weakManager = manager, weakCombo = presetCombo, target = targetItemId]
-    {
+    juce::MessageManager::callAsync ([weakManager = manager, weakCombo = presetCombo, target = targetItemId] {
         auto* combo = dynamic_cast<juce::ComboBox*> (weakCombo.getComponent());
 
         if (weakManager.get() == nullptr || combo == nullptr || target <= 0)
@@ -307,8 +303,7 @@ void PluginPresetManager::AskUserAboutDelete::okClicked()
     closeOverlayOf (*this);
 
     // deletePreset refuses a factory preset and a uid that is gone by now.
-    juce::MessageManager::callAsync ([weakManager = manager, uid = presetUid]
-    {
+    juce::MessageManager::callAsync ([weakManager = manager, uid = presetUid] {
         if (auto* m = weakManager.get())
             m->deletePreset (uid);
     });

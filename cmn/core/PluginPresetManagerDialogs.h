@@ -27,10 +27,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    juce::TextEditor& getNameEditor() noexcept      { return nameEditor; }
-    juce::Label& getLabel() noexcept                { return label; }
-    juce::TextButton& getOkButton() noexcept        { return okButton; }
-    juce::TextButton& getCancelButton() noexcept    { return cancelButton; }
+    juce::TextEditor& getNameEditor() noexcept { return nameEditor; }
+    juce::Label& getLabel() noexcept { return label; }
+    juce::TextButton& getOkButton() noexcept { return okButton; }
+    juce::TextButton& getCancelButton() noexcept { return cancelButton; }
 
 private:
     void okClicked();
@@ -60,9 +60,9 @@ public:
     void resized() override;
 
     juce::String getText() const;
-    juce::TextButton& getYesButton() noexcept       { return yesButton; }
-    juce::TextButton& getNoButton() noexcept        { return noButton; }
-    juce::TextButton& getCancelButton() noexcept    { return cancelButton; }
+    juce::TextButton& getYesButton() noexcept { return yesButton; }
+    juce::TextButton& getNoButton() noexcept { return noButton; }
+    juce::TextButton& getCancelButton() noexcept { return cancelButton; }
 
 private:
     void yesClicked();
@@ -90,8 +90,8 @@ public:
     void resized() override;
 
     juce::String getText() const;
-    juce::TextButton& getOkButton() noexcept        { return okButton; }
-    juce::TextButton& getCancelButton() noexcept    { return cancelButton; }
+    juce::TextButton& getOkButton() noexcept { return okButton; }
+    juce::TextButton& getCancelButton() noexcept { return cancelButton; }
 
 private:
     void okClicked();
@@ -114,7 +114,7 @@ public:
     SelectAfterSaveCallback (PluginPresetManager& manager, const juce::String& uid);
     void modalStateFinished (int result) override;
 
-    const juce::String& getUid() const noexcept     { return uid; }
+    const juce::String& getUid() const noexcept { return uid; }
 
 private:
     juce::WeakReference<PluginPresetManager> manager;

@@ -50,10 +50,10 @@ public:
     struct ParamState
     {
         /** Any thread: the parameter moved, its message-thread duties are due. */
-        void markChanged() noexcept                 { changed.store (true, std::memory_order_release); }
+        void markChanged() noexcept { changed.store (true, std::memory_order_release); }
 
         /** Message thread: whether the parameter moved since the last call. */
-        bool takeChange() noexcept                  { return changed.exchange (false, std::memory_order_acq_rel); }
+        bool takeChange() noexcept { return changed.exchange (false, std::memory_order_acq_rel); }
 
         /** Construction: the smoothing rests at the parameter's present processing value. */
         void startAt (float processingValue) noexcept;
@@ -67,7 +67,7 @@ public:
         void setTarget (float processingValue) noexcept;
 
         /** Audio thread, prepareToPlay: the new ramp length; a ramp in progress ends at its target. */
-        void prepare (int rampLengthInSamples) noexcept   { smoothed.reset (rampLengthInSamples); }
+        void prepare (int rampLengthInSamples) noexcept { smoothed.reset (rampLengthInSamples); }
 
         juce::RangedAudioParameter* parameter = nullptr;
         std::atomic<bool> changed { false };
@@ -91,13 +91,12 @@ public:
     {
         int width = -1, height = -1;
 
-        bool isStored() const noexcept      { return width > 0 && height > 0; }
+        bool isStored() const noexcept { return width > 0 && height > 0; }
     };
 
     /** The analysers the frame asks for unless an effect says otherwise: the output analyser,
         with its spectrum. */
-    static constexpr int defaultAnalyserFlags = FftAnalyser<float>::outputAnalyserFlag
-                                              | FftAnalyser<float>::spectrumFlag;
+    static constexpr int defaultAnalyserFlags = FftAnalyser<float>::outputAnalyserFlag | FftAnalyser<float>::spectrumFlag;
 
     explicit PluginProcessor (std::function<void (juce::AudioProcessorValueTreeState::ParameterLayout&)> addEffectParameters = {});
     ~PluginProcessor() override;
@@ -110,16 +109,16 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
-    double getTailLengthSeconds() const override    { return 0.0; }
-    bool acceptsMidi() const override               { return false; }
-    bool producesMidi() const override              { return false; }
-    bool isMidiEffect() const override              { return false; }
-    void reset() override                           { resetProcessing(); }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    void reset() override { resetProcessing(); }
     juce::AudioProcessorParameter* getBypassParameter() const override;
-    bool hasEditor() const override                 { return true; }
-    int getNumPrograms() override                   { return 1; }
-    int getCurrentProgram() override                { return 0; }
-    void setCurrentProgram (int) override           {}
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -136,7 +135,7 @@ public:
     virtual float getParameterProcessingValue (const juce::String& id, float value);
     virtual void createAnalysers (bool keepExisting);
     virtual void deleteAnalysers();
-    virtual juce::String getPluginDisplayName() const   { return pluginDisplayName; }
+    virtual juce::String getPluginDisplayName() const { return pluginDisplayName; }
     /** Shows content in a dialog over the active editor (message thread). Without an editor it
         returns false and the content stays the caller's. */
     virtual bool showDialogInEditor (const juce::String& title, juce::Component* content, const FullClientDialogOptions& options);
@@ -152,8 +151,8 @@ public:
     virtual void storeStateToXml (juce::XmlElement& e);
     virtual void restoreStateFromXml (const juce::XmlElement& e);
     virtual bool isStateEqualToXml (const juce::XmlElement& e);
-    virtual juce::XmlElement* getDefaultStateXml()      { return &defaultState; }
-    virtual int getAnalyserFlags() const                { return defaultAnalyserFlags; }
+    virtual juce::XmlElement* getDefaultStateXml() { return &defaultState; }
+    virtual int getAnalyserFlags() const { return defaultAnalyserFlags; }
 
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -174,12 +173,12 @@ public:
     /** The undo manager belongs to the message thread: the A/B actions, undo and redo and the
         editor's gestures use it there, and nothing else touches it. Host automation never
         reaches it (the parameter tree has no undo manager). */
-    juce::UndoManager& getUndoManager()                 { return undoManager; }
-    bool undo()                                         { return undoManager.undo(); }
-    bool redo()                                         { return undoManager.redo(); }
-    bool canUndo() const                                { return undoManager.canUndo(); }
-    bool canRedo() const                                { return undoManager.canRedo(); }
-    void clearUndoHistory()                             { undoManager.clearUndoHistory(); }
+    juce::UndoManager& getUndoManager() { return undoManager; }
+    bool undo() { return undoManager.undo(); }
+    bool redo() { return undoManager.redo(); }
+    bool canUndo() const { return undoManager.canUndo(); }
+    bool canRedo() const { return undoManager.canRedo(); }
+    void clearUndoHistory() { undoManager.clearUndoHistory(); }
 
     /** Editor gestures (message thread). A control calls beginParameterGesture when the user
         takes hold of it and endParameterGesture when it lets go (the attachments' gesture
@@ -188,9 +187,9 @@ public:
     void beginParameterGesture (const juce::String& parameterID);
     void endParameterGesture (const juce::String& parameterID);
 
-    LevelMeasurer* getInputLevelMeasurer() const        { return inputLevelMeasurer.get(); }
-    LevelMeasurer* getOutputLevelMeasurer() const       { return outputLevelMeasurer.get(); }
-    juce::PropertiesFile* getConfigFile() const         { return configFile; }
+    LevelMeasurer* getInputLevelMeasurer() const { return inputLevelMeasurer.get(); }
+    LevelMeasurer* getOutputLevelMeasurer() const { return outputLevelMeasurer.get(); }
+    juce::PropertiesFile* getConfigFile() const { return configFile; }
 
     // The side values the editor stores and the state chunk carries. Each takes stateLock, as a
     // host may save or restore the state on its own thread meanwhile.
@@ -219,7 +218,7 @@ public:
     void pushAnalyserSamples (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output);
 
     /** Blocks the audio thread left unanalysed because the analysers were being replaced. */
-    juce::int64 getNumAnalyserBlocksSkipped() const     { return analyserBlocksSkipped.load (std::memory_order_relaxed); }
+    juce::int64 getNumAnalyserBlocksSkipped() const { return analyserBlocksSkipped.load (std::memory_order_relaxed); }
 
     void addStateListener (StateListener* listener);
     void removeStateListener (StateListener* listener);
@@ -235,7 +234,7 @@ public:
     std::function<void (juce::XmlElement&)> setStateHook, getStateHook;
 
     juce::UndoManager undoManager;
-    juce::AudioProcessorValueTreeState parameters;  // without the undo manager: see getUndoManager
+    juce::AudioProcessorValueTreeState parameters; // without the undo manager: see getUndoManager
     DummyProcessor dummyProcessor;
     juce::AudioProcessorValueTreeState otherState;
     std::vector<float> gridFrequencies { 20.0f, 40.0f, 80.0f, 160.0f, 320.0f, 640.0f, 1250.0f,
@@ -245,7 +244,7 @@ public:
     const juce::String pluginDisplayName;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout
-        createParameterLayout (const std::function<void (juce::AudioProcessorValueTreeState::ParameterLayout&)>& addEffectParameters);
+    createParameterLayout (const std::function<void (juce::AudioProcessorValueTreeState::ParameterLayout&)>& addEffectParameters);
 
 protected:
     /** Closes the editor and detaches the processor from the message thread, from any thread and
@@ -282,7 +281,7 @@ protected:
     juce::ApplicationProperties appProperties;
     juce::PropertiesFile* configFile = nullptr;
 
-    juce::File createdPresetFolder;   // set when construction had to create the preset folder
+    juce::File createdPresetFolder; // set when construction had to create the preset folder
     std::atomic<bool> constructionFinished { false };
     bool hostBypassed = false;
     bool isPrepared = false;
@@ -298,7 +297,7 @@ private:
     void createStartupPresetFolder();
     void closeActiveEditor();
     /** Callers hold stateLock. */
-    juce::XmlElement& getActiveSlot()                    { return activeABState == 0 ? abSlotA : abSlotB; }
+    juce::XmlElement& getActiveSlot() { return activeABState == 0 ? abSlotA : abSlotB; }
     void restoreSideState (juce::XmlElement& side);
 
     LevelMeasurer::Ptr inputLevelMeasurer, outputLevelMeasurer;
@@ -306,16 +305,16 @@ private:
     ParamState* outLevelState = nullptr;
     juce::RangedAudioParameter* bypassParameter = nullptr;
 
-    std::atomic<bool> undoHistoryClearPending { false };   // a restore off the message thread asks for it
-    bool pollingStarted = false;                           // message thread
-    std::map<juce::String, float> gestureStartValues;      // message thread
+    std::atomic<bool> undoHistoryClearPending { false }; // a restore off the message thread asks for it
+    bool pollingStarted = false;                         // message thread
+    std::map<juce::String, float> gestureStartValues;    // message thread
 
     /** Guards the A/B slots and the side values below against a host thread saving or restoring
         the state while the message thread updates them; outside this class they are reachable
         only through the accessors above, which take it. */
     juce::CriticalSection stateLock;
     juce::XmlElement abSlotA { "ab_state" }, abSlotB { "ab_state" };
-    std::atomic<uint8_t> activeABState { 0 };   // written under stateLock, read anywhere
+    std::atomic<uint8_t> activeABState { 0 }; // written under stateLock, read anywhere
     EditorSize editorSize;
     juce::Point<float> controlPanelPosition { 0.5f, 0.0f };
     bool controlPanelCollapsed = false;

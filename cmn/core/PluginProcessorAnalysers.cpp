@@ -39,8 +39,10 @@ void PluginProcessor::createAnalysers (bool keepExisting)
 
         const juce::ScopedLock rl (analyserReaderLock);
 
-        if (newInput != nullptr)  oldInput = std::exchange (inputAnalyser, newInput);
-        if (newOutput != nullptr) oldOutput = std::exchange (outputAnalyser, newOutput);
+        if (newInput != nullptr)
+            oldInput = std::exchange (inputAnalyser, newInput);
+        if (newOutput != nullptr)
+            oldOutput = std::exchange (outputAnalyser, newOutput);
     }
 
     // A reader may still hold an old analyser; with its thread stopped here, whoever lets go
@@ -105,8 +107,7 @@ float PluginProcessor::getAnalyserLevel (bool input)
 {
     const auto analyser = getAnalyser (input);
 
-    if (analyser != nullptr
-        && (analyser->analysisFlags & (FftAnalyser<float>::levelRmsFlag | FftAnalyser<float>::levelPeakFlag)) != 0)
+    if (analyser != nullptr && (analyser->analysisFlags & (FftAnalyser<float>::levelRmsFlag | FftAnalyser<float>::levelPeakFlag)) != 0)
         return analyser->levelDb.load();
 
     return -100.0f;

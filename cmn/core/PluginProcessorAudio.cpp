@@ -13,8 +13,7 @@ namespace
     bool isApproximatelyEqual (float a, float b) noexcept
     {
         const auto diff = std::abs (a - b);
-        return diff <= std::numeric_limits<float>::min()
-            || diff <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
+        return diff <= std::numeric_limits<float>::min() || diff <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
     }
 }
 
@@ -88,8 +87,10 @@ void PluginProcessor::releaseResources()
 {
     releaseProcessing();
 
-    if (inputLevelMeasurer != nullptr)  inputLevelMeasurer->reset();
-    if (outputLevelMeasurer != nullptr) outputLevelMeasurer->reset();
+    if (inputLevelMeasurer != nullptr)
+        inputLevelMeasurer->reset();
+    if (outputLevelMeasurer != nullptr)
+        outputLevelMeasurer->reset();
 
     deleteAnalysers();
     isPrepared = false;
@@ -184,8 +185,10 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     crossfadeWithDry (buffer);
     applyGain (outLevelState, buffer);
 
-    if (inputLevelMeasurer != nullptr)  inputLevelMeasurer->measureBlock (dryBuffer, dryBuffer.getNumSamples());
-    if (outputLevelMeasurer != nullptr) outputLevelMeasurer->measureBlock (buffer, numSamples);
+    if (inputLevelMeasurer != nullptr)
+        inputLevelMeasurer->measureBlock (dryBuffer, dryBuffer.getNumSamples());
+    if (outputLevelMeasurer != nullptr)
+        outputLevelMeasurer->measureBlock (buffer, numSamples);
 
     pushAnalyserSamples (dryBuffer, buffer);
 

@@ -88,8 +88,7 @@ namespace
     bool areValuesEqual (double stored, double current) noexcept
     {
         const auto diff = std::abs (stored - current);
-        return diff <= (double) std::numeric_limits<float>::min()
-            || diff <= (double) std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (stored), std::abs (current));
+        return diff <= (double) std::numeric_limits<float>::min() || diff <= (double) std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (stored), std::abs (current));
     }
 }
 
@@ -144,8 +143,7 @@ bool PluginProcessor::isStateEqualToXml (const juce::XmlElement& e)
 
             double stored = 0.0;
 
-            if (! parseFiniteNumber (e.getStringAttribute (withId->paramID), stored)
-                 || ! areValuesEqual (stored, (double) parameter->getValue()))
+            if (! parseFiniteNumber (e.getStringAttribute (withId->paramID), stored) || ! areValuesEqual (stored, (double) parameter->getValue()))
                 return false;
         }
     }

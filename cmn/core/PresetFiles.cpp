@@ -15,8 +15,7 @@ juce::String makePresetUid (const juce::String& text)
     const auto salted = text + "_keytwist";
     const auto hex = juce::MD5 (salted.toUTF8()).toHexString().toUpperCase();
 
-    return "{" + hex.substring (0, 8) + "-" + hex.substring (8, 12) + "-" + hex.substring (12, 16)
-         + "-" + hex.substring (16, 20) + "-" + hex.substring (20, 32) + "}";
+    return "{" + hex.substring (0, 8) + "-" + hex.substring (8, 12) + "-" + hex.substring (12, 16) + "-" + hex.substring (16, 20) + "-" + hex.substring (20, 32) + "}";
 }
 
 /** An empty path, or the root of a Linux file system, is what JUCE answers when HOME or the
@@ -51,8 +50,7 @@ juce::File getDefaultPresetFolder()
     if (base == juce::File())
         return {};
 
-    return base.getChildFile (makeSafeFileName (makerFolderName) + "/Plugin_Presets/"
-                              + makeSafeFileName (pluginDisplayNameText));
+    return base.getChildFile (makeSafeFileName (makerFolderName) + "/Plugin_Presets/" + makeSafeFileName (pluginDisplayNameText));
 }
 
 bool readPresetFileText (const juce::File& file, juce::String& text)

@@ -100,8 +100,16 @@ int getXmlNestingDepth (const juce::String& text)
     while (*p != 0)
     {
         // JUCE's parser skips comments and processing instructions between attributes too.
-        if (startsWith (p, "<!--"))   { p = skipPast (p + 4, "-->"); continue; }
-        if (startsWith (p, "<?"))     { p = skipPast (p + 2, "?>");  continue; }
+        if (startsWith (p, "<!--"))
+        {
+            p = skipPast (p + 4, "-->");
+            continue;
+        }
+        if (startsWith (p, "<?"))
+        {
+            p = skipPast (p + 2, "?>");
+            continue;
+        }
 
         if (insideTag)
         {
@@ -125,8 +133,16 @@ int getXmlNestingDepth (const juce::String& text)
             continue;
         }
 
-        if (*p != '<')                      { ++p; continue; }
-        if (startsWith (p, "<![CDATA["))    { p = skipPast (p + 9, "]]>"); continue; }
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (startsWith (p, "<![CDATA["))
+        {
+            p = skipPast (p + 9, "]]>");
+            continue;
+        }
 
         if (p[1] == '/')
         {
@@ -158,8 +174,7 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
     if (text.isEmpty() || ! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
         return {};
 
-    if (containsXmlDoctype (text) || hasProcessingInstructionInside (text)
-         || getXmlNestingDepth (text) > maxXmlNestingDepth)
+    if (containsXmlDoctype (text) || hasProcessingInstructionInside (text) || getXmlNestingDepth (text) > maxXmlNestingDepth)
         return {};
 
     // A document given as text has no input source, so JUCE never opens a file for it.

@@ -18,20 +18,20 @@ public:
                        const juce::AudioParameterBoolAttributes& attributes = {});
 
     /** True when on. */
-    bool get() const noexcept                       { return value.load (std::memory_order_relaxed) > 0.5f; }
+    bool get() const noexcept { return value.load (std::memory_order_relaxed) > 0.5f; }
 
     /** The normalised value a host value means: 1 above 0.5, else 0. */
-    static float snap (float hostValue) noexcept    { return hostValue > 0.5f ? 1.0f : 0.0f; }
+    static float snap (float hostValue) noexcept { return hostValue > 0.5f ? 1.0f : 0.0f; }
 
-    const juce::NormalisableRange<float>& getNormalisableRange() const override   { return range; }
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
 private:
-    float getValue() const override                 { return value.load (std::memory_order_relaxed); }
-    void setValue (float newValue) override         { value.store (snap (newValue), std::memory_order_relaxed); }
-    float getDefaultValue() const override          { return defaultValue; }
-    int getNumSteps() const override                { return 2; }
-    bool isDiscrete() const override                { return true; }
-    bool isBoolean() const override                 { return true; }
+    float getValue() const override { return value.load (std::memory_order_relaxed); }
+    void setValue (float newValue) override { value.store (snap (newValue), std::memory_order_relaxed); }
+    float getDefaultValue() const override { return defaultValue; }
+    int getNumSteps() const override { return 2; }
+    bool isDiscrete() const override { return true; }
+    bool isBoolean() const override { return true; }
     juce::String getText (float normalisedValue, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
 

@@ -6,7 +6,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #ifndef NANOVG_GL3
- #define NANOVG_GL3 1
+#define NANOVG_GL3 1
 #endif
 
 #include <nanovg.h>

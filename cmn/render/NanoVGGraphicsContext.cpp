@@ -14,8 +14,7 @@ namespace juce
 namespace
 {
     /** The characters whose glyphs drawGlyph can draw: codes 32 to 126. */
-    const String printableAsciiCharacters = []
-    {
+    const String printableAsciiCharacters = [] {
         String text;
 
         for (juce_wchar c = 32; c <= 126; ++c)
@@ -46,9 +45,9 @@ namespace
     {
         switch (style)
         {
-            case PathStrokeType::square:  return NVG_SQUARE;
+            case PathStrokeType::square: return NVG_SQUARE;
             case PathStrokeType::rounded: return NVG_ROUND;
-            case PathStrokeType::butt:    break;
+            case PathStrokeType::butt: break;
         }
 
         return NVG_BUTT;
@@ -58,7 +57,7 @@ namespace
     {
         switch (style)
         {
-            case PathStrokeType::curved:  return NVG_ROUND;
+            case PathStrokeType::curved: return NVG_ROUND;
             case PathStrokeType::beveled: return NVG_BEVEL;
             case PathStrokeType::mitered: break;
         }
@@ -110,7 +109,12 @@ namespace
         s.serials.erase (nvg);
     }
 
-    enum class GlyphMapBuilder { none, messageThread, otherThread };
+    enum class GlyphMapBuilder
+    {
+        none,
+        messageThread,
+        otherThread
+    };
     std::atomic<GlyphMapBuilder> glyphMapBuilder { GlyphMapBuilder::none };
 }
 
@@ -118,8 +122,7 @@ namespace
 NanoVGGraphicsContext::NanoVGGraphicsContext (OpenGLContext& context, NanoVGCreator creator)
     : openGLContext (context)
 {
-    strokePathFunction = [this] (const Path& path, const PathStrokeType& type, const AffineTransform& t)
-    {
+    strokePathFunction = [this] (const Path& path, const PathStrokeType& type, const AffineTransform& t) {
         strokePath (path, type, t);
     };
 
@@ -450,8 +453,7 @@ const NanoVGGraphicsContext::GlyphMap& NanoVGGraphicsContext::getEmbeddedFontGly
 {
     // JUCE's glyph numbers are the platform typeface's own (character codes on Linux, font
     // glyph indices elsewhere), so they come from a JUCE typeface of the same font, made once.
-    static const GlyphMap glyphMap = []
-    {
+    static const GlyphMap glyphMap = [] {
         GlyphMap map;
 
         const auto* messageManager = MessageManager::getInstanceWithoutCreating();
@@ -521,9 +523,9 @@ void NanoVGGraphicsContext::addPath (const Path& path, const AffineTransform& t)
         switch (i.elementType)
         {
             case Path::Iterator::startNewSubPath: nvgMoveTo (nvg, i.x1, i.y1); break;
-            case Path::Iterator::lineTo:          nvgLineTo (nvg, i.x1, i.y1); break;
-            case Path::Iterator::quadraticTo:     nvgQuadTo (nvg, i.x1, i.y1, i.x2, i.y2); break;
-            case Path::Iterator::cubicTo:         nvgBezierTo (nvg, i.x1, i.y1, i.x2, i.y2, i.x3, i.y3); break;
+            case Path::Iterator::lineTo: nvgLineTo (nvg, i.x1, i.y1); break;
+            case Path::Iterator::quadraticTo: nvgQuadTo (nvg, i.x1, i.y1, i.x2, i.y2); break;
+            case Path::Iterator::cubicTo: nvgBezierTo (nvg, i.x1, i.y1, i.x2, i.y2, i.x3, i.y3); break;
             case Path::Iterator::closePath:
                 nvgClosePath (nvg);
                 nvgPathWinding (nvg, (closedSubPaths++ % 2) == 0 ? NVG_SOLID : NVG_HOLE);

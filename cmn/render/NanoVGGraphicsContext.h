@@ -68,10 +68,10 @@ public:
     static uint64 getContextSerial (const NVGcontext*);
 
     /** How many image textures are cached. */
-    int getNumImageTextures() const noexcept    { return (int) imageTextures.size(); }
+    int getNumImageTextures() const noexcept { return (int) imageTextures.size(); }
 
     //==============================================================================
-    bool isVectorDevice() const override        { return false; }
+    bool isVectorDevice() const override { return false; }
     void setOrigin (Point<int>) override;
     void addTransform (const AffineTransform&) override;
     float getPhysicalPixelScaleFactor() override { return physicalPixelScaleFactor; }
@@ -104,7 +104,7 @@ public:
     void drawLine (const Line<float>&) override;
 
     void setFont (const Font&) override;
-    const Font& getFont() override              { return font; }
+    const Font& getFont() override { return font; }
     void drawGlyph (int glyphNumber, const AffineTransform&) override;
     bool drawTextLayout (const AttributedString&, const Rectangle<float>&) override;
 
@@ -122,7 +122,7 @@ private:
 
     struct ImageTexture
     {
-        Image image;        // holds the pixel data, so its address cannot be reused while cached
+        Image image; // holds the pixel data, so its address cannot be reused while cached
         int textureId = 0;
         int useCount = 0;
     };
@@ -132,7 +132,7 @@ private:
         const ImagePixelData* pixelData;
         bool tiled;
 
-        bool operator< (const ImageKey& other) const noexcept
+        bool operator<(const ImageKey& other) const noexcept
         {
             return std::tie (pixelData, tiled) < std::tie (other.pixelData, other.tiled);
         }

@@ -31,10 +31,10 @@ public:
     void releaseTexture (NVGcontext* nvg);
 
     Image image;
-    int width = 0, height = 0;      // size of the current texture
+    int width = 0, height = 0; // size of the current texture
     Image scaledImage;
-    int textureId = -1;             // -1: none
-    uint64 textureContext = 0;      // serial of the NanoVG context textureId belongs to
+    int textureId = -1;        // -1: none
+    uint64 textureContext = 0; // serial of the NanoVG context textureId belongs to
 
 private:
     void forgetTexture();

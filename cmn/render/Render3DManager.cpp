@@ -18,9 +18,9 @@ public:
     {
     }
 
-    void componentMovedOrResized (bool, bool) override  { manager.updatePlacement (item); }
-    void componentPeerChanged() override                 { manager.updatePlacement (item); }
-    void componentVisibilityChanged() override           {}
+    void componentMovedOrResized (bool, bool) override { manager.updatePlacement (item); }
+    void componentPeerChanged() override { manager.updatePlacement (item); }
+    void componentVisibilityChanged() override {}
 
     using ComponentMovementWatcher::componentMovedOrResized;
     using ComponentMovementWatcher::componentVisibilityChanged;
@@ -124,11 +124,11 @@ void Render3DManager::removeRenderer (Component* component)
     if (initialised && contextActive && openGLContext.isAttached())
     {
         auto released = std::make_shared<WaitableEvent>();
-        openGLContext.executeOnGLThread ([this, released] (OpenGLContext&)
-                                         {
-                                             updateRenderers (false, false);
-                                             released->signal();
-                                         }, false);
+        openGLContext.executeOnGLThread ([this, released] (OpenGLContext&) {
+            updateRenderers (false, false);
+            released->signal();
+        },
+                                         false);
         released->wait (releaseWaitLimitMs);
     }
 

@@ -45,7 +45,7 @@ public:
     void requestFrame();
 
     /** How many frames have been rendered since the context was attached. */
-    int getRenderedFrameCount() const noexcept     { return renderedFrames.load(); }
+    int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
 
     /** The pass: initialises newly shown renderers, releases hidden, removed or (releaseAll)
         all ones, and with draw set draws the shown ones. OpenGL thread, except the release of
@@ -74,10 +74,10 @@ private:
     {
         Renderer3D* renderer = nullptr;
         Component* component = nullptr;
-        bool initialised = false;       // init3D has run and release3D has not
-        bool shown = false;             // the component should be drawn
-        Rectangle<float> area;          // the component's bounds in the editor's coordinates
-        AffineTransform transform;      // the component's own transform
+        bool initialised = false;  // init3D has run and release3D has not
+        bool shown = false;        // the component should be drawn
+        Rectangle<float> area;     // the component's bounds in the editor's coordinates
+        AffineTransform transform; // the component's own transform
         std::unique_ptr<PlacementWatcher> watcher;
     };
 
@@ -105,9 +105,9 @@ private:
     Component* editor;
 
     // Lock order: renderLock, then itemsLock, then passLock.
-    CriticalSection passLock;       // the scan of states and the shown flags and placements
-    CriticalSection itemsLock;      // the item array
-    CriticalSection renderLock;     // held through a whole pass, so that no item leaves mid-pass
+    CriticalSection passLock;   // the scan of states and the shown flags and placements
+    CriticalSection itemsLock;  // the item array
+    CriticalSection renderLock; // held through a whole pass, so that no item leaves mid-pass
     OwnedArray<Item> items;
 
     // The pass's lists, reused from frame to frame (OpenGL thread, under renderLock).

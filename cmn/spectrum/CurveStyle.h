@@ -13,8 +13,8 @@ struct CurveStyle
     enum FillFlags
     {
         baselineAtTop = 1,
-        gradientFill  = 8,
-        fillToZeroDb  = 0x10
+        gradientFill = 8,
+        fillToZeroDb = 0x10
     };
 
     juce::Colour strokeColour;

@@ -12,7 +12,7 @@ namespace cmn
 namespace
 {
     constexpr int initialFifoSize = 9600;
-    constexpr int levelChannels = 2;          // the processor's buses are mono or stereo
+    constexpr int levelChannels = 2; // the processor's buses are mono or stereo
     constexpr int waitTimeoutMs = 100;
 
     /** A FIFO region in two parts, as prepareToRead and prepareToWrite report it. */
@@ -55,8 +55,8 @@ FftAnalyser<FloatType>::FftAnalyser (int flags, double rate)
 
     // Hann of fftSize points, scaled so that its samples sum to fftSize.
     window = std::make_unique<juce::dsp::WindowingFunction<float>> ((size_t) fftSize,
-                                                                     juce::dsp::WindowingFunction<float>::hann,
-                                                                     true, 0.0f);
+                                                                    juce::dsp::WindowingFunction<float>::hann,
+                                                                    true, 0.0f);
     resetSpectrumFifoStorage (initialFifoSize);
 
     // Long enough to complete any frame in one write; see feedSilence.
@@ -271,8 +271,7 @@ bool FftAnalyser<FloatType>::writeSpectrum (const juce::AudioBuffer<FloatType>& 
         spectrumFifo.prepareToWrite (numSamples, r.start1, r.size1, r.start2, r.size2);
 
         // Mono as the sum of the channels, not their mean.
-        auto writePart = [&] (int destStart, int sourceStart, int count)
-        {
+        auto writePart = [&] (int destStart, int sourceStart, int count) {
             if (count <= 0)
                 return;
 

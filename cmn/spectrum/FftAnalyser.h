@@ -26,12 +26,12 @@ class FftAnalyser : public juce::Thread
 public:
     enum Flags
     {
-        inputAnalyserFlag  = 1,     // read by the processor only
-        outputAnalyserFlag = 2,     // read by the processor only
-        spectrumFlag       = 4,
-        peakHoldFlag       = 8,
-        levelRmsFlag       = 0x10,
-        levelPeakFlag      = 0x20
+        inputAnalyserFlag = 1,  // read by the processor only
+        outputAnalyserFlag = 2, // read by the processor only
+        spectrumFlag = 4,
+        peakHoldFlag = 8,
+        levelRmsFlag = 0x10,
+        levelPeakFlag = 0x20
     };
 
     FftAnalyser (int flags, double sampleRate);
@@ -54,15 +54,15 @@ public:
 
     void run() override;
 
-    int getFftSize() const noexcept         { return fftSize; }
-    int getUpdatePeriodMs() const noexcept  { return updatePeriodMs; }
-    int getFifoSize() const noexcept        { return spectrumFifo.getTotalSize(); }
-    int getNumSamplesWaiting() const noexcept  { return spectrumFifo.getNumReady(); }
+    int getFftSize() const noexcept { return fftSize; }
+    int getUpdatePeriodMs() const noexcept { return updatePeriodMs; }
+    int getFifoSize() const noexcept { return spectrumFifo.getTotalSize(); }
+    int getNumSamplesWaiting() const noexcept { return spectrumFifo.getNumReady(); }
 
     /** Audio samples the spectrum FIFO has taken from pushSamples, and the blocks it had to drop
         (FIFO full, or the analysis thread writing its silence fill at that moment). */
-    juce::int64 getNumSamplesAccepted() const noexcept  { return samplesAccepted.load (std::memory_order_relaxed); }
-    juce::int64 getNumBlocksDropped() const noexcept    { return blocksDropped.load (std::memory_order_relaxed); }
+    juce::int64 getNumSamplesAccepted() const noexcept { return samplesAccepted.load (std::memory_order_relaxed); }
+    juce::int64 getNumBlocksDropped() const noexcept { return blocksDropped.load (std::memory_order_relaxed); }
 
     const int analysisFlags;
     std::atomic<bool> newDataFlag { false };
@@ -73,12 +73,12 @@ private:
     struct ExitWaker : public juce::Thread::Listener
     {
         explicit ExitWaker (juce::WaitableEvent& e) : event (e) {}
-        void exitSignalSent() override  { event.signal(); }
+        void exitSignalSent() override { event.signal(); }
         juce::WaitableEvent& event;
     };
 
-    bool wantsSpectrum() const noexcept  { return (analysisFlags & spectrumFlag) != 0; }
-    bool wantsLevel() const noexcept     { return (analysisFlags & (levelRmsFlag | levelPeakFlag)) != 0; }
+    bool wantsSpectrum() const noexcept { return (analysisFlags & spectrumFlag) != 0; }
+    bool wantsLevel() const noexcept { return (analysisFlags & (levelRmsFlag | levelPeakFlag)) != 0; }
 
     static juce::int64 nowMs();
     static int fifoSizeFor (double rate, int blockSize, int fftSize);
@@ -98,7 +98,7 @@ private:
     juce::AudioBuffer<float> magnitudes;
     juce::AbstractFifo spectrumFifo { 9600 };
     juce::AudioBuffer<float> spectrumFifoBuffer;
-    float* spectrumFifoData = nullptr;   // the FIFO's samples; see resetSpectrumFifoStorage
+    float* spectrumFifoData = nullptr; // the FIFO's samples; see resetSpectrumFifoStorage
     juce::AudioBuffer<float> frameBuffer;
     const int fftSize;
     MovingAverageBuffer spectrumAverage;
@@ -108,7 +108,7 @@ private:
     juce::AudioBuffer<float> levelFifoBuffer;
     juce::AudioBuffer<float> levelBlock;
     int levelBlockSize = 0;
-    juce::int64 lastFrameTimeMs = 0;     // written by prepare only while the thread is stopped
+    juce::int64 lastFrameTimeMs = 0; // written by prepare only while the thread is stopped
     int updatePeriodMs = 100;
     juce::AudioBuffer<float> silenceBlock;
     MovingAverageBuffer levelAverage;

@@ -32,11 +32,11 @@ public:
     void getMagnitudes (const float* input, float* out);
     void forward (const float* input, float* realOut, float* imagOut);
 
-    size_t getSize() const noexcept      { return size; }
-    size_t getNumBins() const noexcept   { return numBins; }
+    size_t getSize() const noexcept { return size; }
+    size_t getNumBins() const noexcept { return numBins; }
 
-    float* getReal() noexcept            { return real.data(); }
-    float* getImag() noexcept            { return imag.data(); }
+    float* getReal() noexcept { return real.data(); }
+    float* getImag() noexcept { return imag.data(); }
 
 private:
     std::unique_ptr<FFTCalc> calc;

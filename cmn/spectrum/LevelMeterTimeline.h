@@ -25,7 +25,7 @@ public:
     /** The same as getPath, at a given time of the high-resolution millisecond counter. */
     const juce::Path& getPathAt (double nowMs);
 
-    int getHistorySize() const noexcept  { return historySize; }
+    int getHistorySize() const noexcept { return historySize; }
 
 private:
     struct Entry

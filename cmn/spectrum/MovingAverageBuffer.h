@@ -21,10 +21,10 @@ public:
     /** Pushes one value through the one-sample input buffer. */
     void pushValue (float value);
 
-    const float* getAverage() const noexcept    { return slots.getReadPointer (0); }
+    const float* getAverage() const noexcept { return slots.getReadPointer (0); }
     float getAverage (int index) const noexcept { return slots.getSample (0, index); }
-    int getNumSlots() const noexcept            { return slots.getNumChannels(); }
-    int getNumSamples() const noexcept          { return slots.getNumSamples(); }
+    int getNumSlots() const noexcept { return slots.getNumChannels(); }
+    int getNumSamples() const noexcept { return slots.getNumSamples(); }
 
 private:
     juce::AudioBuffer<float> slots;

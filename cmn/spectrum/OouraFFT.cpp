@@ -7,7 +7,7 @@ namespace cmn
 
 namespace
 {
-    bool isPowerOfTwoAtLeastTwo (size_t n) noexcept  { return n >= 2 && (n & (n - 1)) == 0; }
+    bool isPowerOfTwoAtLeastTwo (size_t n) noexcept { return n >= 2 && (n & (n - 1)) == 0; }
 }
 
 void OouraFFT::init (size_t n)
@@ -48,7 +48,7 @@ void OouraFFT::init (size_t n)
     for (size_t k = 0; k < half; ++k)
     {
         const double angle = -2.0 * pi * (double) k / (double) n;
-        trigTable[2 * k]     = std::cos (angle);
+        trigTable[2 * k] = std::cos (angle);
         trigTable[2 * k + 1] = std::sin (angle);
     }
 
@@ -75,7 +75,7 @@ void OouraFFT::transformComplex (bool inverseDirection) noexcept
     for (size_t length = 2; length <= half; length <<= 1)
     {
         const size_t halfLength = length / 2;
-        const size_t stride = 2 * (half / length);   // index step in e^(-2 pi i k/n)
+        const size_t stride = 2 * (half / length); // index step in e^(-2 pi i k/n)
 
         for (size_t start = 0; start < half; start += length)
         {
@@ -89,8 +89,10 @@ void OouraFFT::transformComplex (bool inverseDirection) noexcept
                 const double tr = b[0] * wr - b[1] * wi;
                 const double ti = b[0] * wi + b[1] * wr;
 
-                b[0] = a[0] - tr;  b[1] = a[1] - ti;
-                a[0] += tr;        a[1] += ti;
+                b[0] = a[0] - tr;
+                b[1] = a[1] - ti;
+                a[0] += tr;
+                a[1] += ti;
             }
         }
     }
@@ -154,7 +156,7 @@ void OouraFFT::inverse (const float* real, const float* imag, float* output, boo
         const double wr = trigTable[2 * k], wi = -trigTable[2 * k + 1];
         const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
 
-        z[2 * k]     = er - oi;
+        z[2 * k] = er - oi;
         z[2 * k + 1] = ei + orr;
     }
 

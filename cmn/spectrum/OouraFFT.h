@@ -20,15 +20,15 @@ public:
     void forward (const float* input, float* real, float* imag) override;
     void inverse (const float* real, const float* imag, float* output, bool scale) override;
 
-    size_t getSize() const noexcept     { return size; }
+    size_t getSize() const noexcept { return size; }
 
 private:
     void transformComplex (bool inverseDirection) noexcept;
 
     size_t size = 0;
-    std::vector<int> bitReversalTable;  // permutation of the n/2-point complex transform
-    std::vector<double> trigTable;      // cos and sin of -2 pi k/n, interleaved, k < n/2
-    std::vector<double> workBuffer;     // n/2 complex values, interleaved
+    std::vector<int> bitReversalTable; // permutation of the n/2-point complex transform
+    std::vector<double> trigTable;     // cos and sin of -2 pi k/n, interleaved, k < n/2
+    std::vector<double> workBuffer;    // n/2 complex values, interleaved
 };
 
 } // namespace cmn

@@ -9,9 +9,9 @@ namespace cmn
 namespace
 {
     // JUCE's element markers in a path's flat data.
-    constexpr float lineMarker  = 100001.0f;
-    constexpr float moveMarker  = 100002.0f;
-    constexpr float quadMarker  = 100003.0f;
+    constexpr float lineMarker = 100001.0f;
+    constexpr float moveMarker = 100002.0f;
+    constexpr float quadMarker = 100003.0f;
     constexpr float cubicMarker = 100004.0f;
     constexpr float closeMarker = 100005.0f;
 
@@ -26,10 +26,10 @@ namespace
             switch (it.elementType)
             {
                 case juce::Path::Iterator::startNewSubPath: data.insert (data.end(), { moveMarker, it.x1, it.y1 }); break;
-                case juce::Path::Iterator::lineTo:          data.insert (data.end(), { lineMarker, it.x1, it.y1 }); break;
-                case juce::Path::Iterator::quadraticTo:     data.insert (data.end(), { quadMarker, it.x1, it.y1, it.x2, it.y2 }); break;
-                case juce::Path::Iterator::cubicTo:         data.insert (data.end(), { cubicMarker, it.x1, it.y1, it.x2, it.y2, it.x3, it.y3 }); break;
-                case juce::Path::Iterator::closePath:       data.push_back (closeMarker); break;
+                case juce::Path::Iterator::lineTo: data.insert (data.end(), { lineMarker, it.x1, it.y1 }); break;
+                case juce::Path::Iterator::quadraticTo: data.insert (data.end(), { quadMarker, it.x1, it.y1, it.x2, it.y2 }); break;
+                case juce::Path::Iterator::cubicTo: data.insert (data.end(), { cubicMarker, it.x1, it.y1, it.x2, it.y2, it.x3, it.y3 }); break;
+                case juce::Path::Iterator::closePath: data.push_back (closeMarker); break;
                 default: break;
             }
         }
@@ -52,12 +52,34 @@ namespace
         {
             const float type = data[i++];
 
-            if (type == moveMarker && has (i, 2))        { path.startNewSubPath (data[i], data[i + 1]); i += 2; }
-            else if (type == lineMarker && has (i, 2))   { path.lineTo (data[i], data[i + 1]); i += 2; }
-            else if (type == quadMarker && has (i, 4))   { path.quadraticTo (data[i], data[i + 1], data[i + 2], data[i + 3]); i += 4; }
-            else if (type == cubicMarker && has (i, 6))  { path.cubicTo (data[i], data[i + 1], data[i + 2], data[i + 3], data[i + 4], data[i + 5]); i += 6; }
-            else if (type == closeMarker)                { path.closeSubPath(); }
-            else                                         { break; }
+            if (type == moveMarker && has (i, 2))
+            {
+                path.startNewSubPath (data[i], data[i + 1]);
+                i += 2;
+            }
+            else if (type == lineMarker && has (i, 2))
+            {
+                path.lineTo (data[i], data[i + 1]);
+                i += 2;
+            }
+            else if (type == quadMarker && has (i, 4))
+            {
+                path.quadraticTo (data[i], data[i + 1], data[i + 2], data[i + 3]);
+                i += 4;
+            }
+            else if (type == cubicMarker && has (i, 6))
+            {
+                path.cubicTo (data[i], data[i + 1], data[i + 2], data[i + 3], data[i + 4], data[i + 5]);
+                i += 6;
+            }
+            else if (type == closeMarker)
+            {
+                path.closeSubPath();
+            }
+            else
+            {
+                break;
+            }
         }
     }
 
@@ -102,9 +124,9 @@ namespace
         }
 
     private:
-        float at (size_t index) const    { return index < in.size() ? in[index] : 0.0f; }
+        float at (size_t index) const { return index < in.size() ? in[index] : 0.0f; }
 
-        void add (std::initializer_list<float> values)   { out.insert (out.end(), values); }
+        void add (std::initializer_list<float> values) { out.insert (out.end(), values); }
 
         void closeSubPath()
         {
@@ -170,8 +192,10 @@ namespace
             // end of the one before it and this one.
             if (numElementsDone >= 2)
             {
-                startX = ends[0].x;  startY = ends[0].y;
-                joinX  = ends[1].x;  joinY  = ends[1].y;
+                startX = ends[0].x;
+                startY = ends[0].y;
+                joinX = ends[1].x;
+                joinY = ends[1].y;
             }
 
             const auto lastEnd = ends[1];

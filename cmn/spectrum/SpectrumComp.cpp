@@ -26,8 +26,10 @@ namespace
 
     juce::uint8 alphaByte (float alpha)
     {
-        if (alpha <= 0.0f) return 0;
-        if (alpha >= 1.0f) return 255;
+        if (alpha <= 0.0f)
+            return 0;
+        if (alpha >= 1.0f)
+            return 255;
         return (juce::uint8) juce::roundToInt (alpha * 255.0f);
     }
 
@@ -35,7 +37,7 @@ namespace
         the baseline so that the area between curve and baseline is filled. Returns the fill's
         bounds: the path's horizontal extent, and from the curve to the baseline vertically. */
     juce::Rectangle<float> addPathToNanoVG (NVGcontext* nvg, const juce::Path& path,
-                                           juce::Rectangle<float> fillArea, int fillFlags)
+                                            juce::Rectangle<float> fillArea, int fillFlags)
     {
         const bool filled = fillFlags != 0;
         const bool baselineAtTop = (fillFlags & CurveStyle::baselineAtTop) != 0;
@@ -46,16 +48,16 @@ namespace
         bool subPathOpen = false;
         int closedSubPaths = 0;
 
-        const auto note = [&] (float x, float y)
-        {
-            minX = juce::jmin (minX, x);  maxX = juce::jmax (maxX, x);
-            minY = juce::jmin (minY, y);  maxY = juce::jmax (maxY, y);
+        const auto note = [&] (float x, float y) {
+            minX = juce::jmin (minX, x);
+            maxX = juce::jmax (maxX, x);
+            minY = juce::jmin (minY, y);
+            maxY = juce::jmax (maxY, y);
             lastX = x;
         };
 
         // An open sub-path that is filled is closed along the baseline.
-        const auto closeToBaseline = [&]
-        {
+        const auto closeToBaseline = [&] {
             if (filled && subPathOpen)
             {
                 nvgLineTo (nvg, lastX, baseline);
@@ -258,8 +260,7 @@ void SpectrumComp::paintLegend (juce::Graphics& g)
     g.setFont (PluginLookAndFeel::getInstance()->boldFont.withHeight (legendFontHeight));
 
     const auto entry = [&] (const juce::String& text, bool spectrumShown, bool timelineShown,
-                            juce::Colour spectrumColour, juce::Colour timelineColour, juce::Rectangle<int> area)
-    {
+                            juce::Colour spectrumColour, juce::Colour timelineColour, juce::Rectangle<int> area) {
         if (! spectrumShown && ! timelineShown)
             return;
 
@@ -356,8 +357,7 @@ void SpectrumComp::render3D()
         drawCurve (*g, outputPath, outputStyle.strokeColour, outputStyle.fillColour,
                    outputStyle.fillFlags, outputStyle.strokeWidth, 0.0f);
 
-    const auto drawTimeline = [&] (bool shown, LevelMeterTimeline* timeline, const CurveStyle& style)
-    {
+    const auto drawTimeline = [&] (bool shown, LevelMeterTimeline* timeline, const CurveStyle& style) {
         if (! shown || timeline == nullptr)
             return;
 
@@ -403,8 +403,7 @@ bool SpectrumComp::rebuildSpectrumPaths()
 
     // A steady signal (silence above all) gives the same curves again: no frame for those.
     const juce::ScopedLock sl (renderLock);
-    const bool changed = (showInputSpectrum && newInputPath != inputPath)
-                      || (showOutputSpectrum && newOutputPath != outputPath);
+    const bool changed = (showInputSpectrum && newInputPath != inputPath) || (showOutputSpectrum && newOutputPath != outputPath);
 
     if (showInputSpectrum)
         inputPath.swapWithPath (newInputPath);
@@ -420,8 +419,7 @@ void SpectrumComp::fillGridInRender (NVGcontext* nvg)
     const auto plot = plotArea.toFloat();
 
     // One fill per run of lines of the same depth, which share their colour.
-    const auto fillRuns = [nvg] (const auto& lines, auto colourOf, auto addRect)
-    {
+    const auto fillRuns = [nvg] (const auto& lines, auto colourOf, auto addRect) {
         for (int i = 0; i < lines.size();)
         {
             const int depth = lines.getReference (i).depth;
@@ -436,16 +434,18 @@ void SpectrumComp::fillGridInRender (NVGcontext* nvg)
     };
 
     if (showFrequencyGrid)
-        fillRuns (frequencyLines,
-                  [this] (const FrequencyGridLine& l) { return frequencyGridColour.withAlpha (alphaByte (l.alpha)); },
-                  [&] (const FrequencyGridLine& l) { nvgRect (nvg, l.x, plot.getY(), frequencyLineThickness, plot.getHeight()); });
+        fillRuns (
+            frequencyLines,
+            [this] (const FrequencyGridLine& l) { return frequencyGridColour.withAlpha (alphaByte (l.alpha)); },
+            [&] (const FrequencyGridLine& l) { nvgRect (nvg, l.x, plot.getY(), frequencyLineThickness, plot.getHeight()); });
 
     if (showLevelGrid)
     {
         const juce::ScopedLock sl (levelLinesLock);
-        fillRuns (levelLines,
-                  [this] (const LevelGridLine& l) { return levelGridColour.withAlpha (alphaByte (l.alpha * 0.75f)); },
-                  [&] (const LevelGridLine& l) { nvgRect (nvg, plot.getX(), l.y, plot.getWidth(), levelLineThickness); });
+        fillRuns (
+            levelLines,
+            [this] (const LevelGridLine& l) { return levelGridColour.withAlpha (alphaByte (l.alpha * 0.75f)); },
+            [&] (const LevelGridLine& l) { nvgRect (nvg, plot.getX(), l.y, plot.getWidth(), levelLineThickness); });
     }
 }
 
@@ -468,8 +468,8 @@ void SpectrumComp::drawCurve (juce::NanoVGGraphicsContext& g, const juce::Path& 
     }
 
     const auto fillBounds = roundingRadius > 0.0f
-                              ? addPathToNanoVG (nvg, path.createPathWithRoundedCorners (roundingRadius), fillArea, fillFlags)
-                              : addPathToNanoVG (nvg, path, fillArea, fillFlags);
+                                ? addPathToNanoVG (nvg, path.createPathWithRoundedCorners (roundingRadius), fillArea, fillFlags)
+                                : addPathToNanoVG (nvg, path, fillArea, fillFlags);
 
     if (fillFlags != 0 && fillColour.getAlpha() != 0 && fillBounds.getWidth() > 0.0f && fillBounds.getHeight() > 0.0f)
     {

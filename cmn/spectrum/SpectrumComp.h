@@ -64,18 +64,18 @@ public:
     CurveStyle getCurveStyle (bool input) const;
     void setCurveStyle (bool input, const CurveStyle& style);
 
-    bool isShowingLevelGrid() const noexcept         { return showLevelGrid; }
-    bool isShowingFrequencyGrid() const noexcept     { return showFrequencyGrid; }
-    bool isShowingInputSpectrum() const noexcept     { return showInputSpectrum; }
-    bool isShowingOutputSpectrum() const noexcept    { return showOutputSpectrum; }
-    bool isShowingInputTimeline() const noexcept     { return showInputTimeline; }
-    bool isShowingOutputTimeline() const noexcept    { return showOutputTimeline; }
+    bool isShowingLevelGrid() const noexcept { return showLevelGrid; }
+    bool isShowingFrequencyGrid() const noexcept { return showFrequencyGrid; }
+    bool isShowingInputSpectrum() const noexcept { return showInputSpectrum; }
+    bool isShowingOutputSpectrum() const noexcept { return showOutputSpectrum; }
+    bool isShowingInputTimeline() const noexcept { return showInputTimeline; }
+    bool isShowingOutputTimeline() const noexcept { return showOutputTimeline; }
 
     /** Message thread (the grids change only in resized). */
-    juce::Rectangle<int> getPlotArea() const noexcept                   { return plotArea; }
-    float getZeroDbY() const noexcept                                   { return zeroDbY; }
-    const juce::Array<FrequencyGridLine>& getFrequencyLines() const noexcept  { return frequencyLines; }
-    const std::vector<float>& getGridFrequencies() const noexcept        { return gridFrequencies; }
+    juce::Rectangle<int> getPlotArea() const noexcept { return plotArea; }
+    float getZeroDbY() const noexcept { return zeroDbY; }
+    const juce::Array<FrequencyGridLine>& getFrequencyLines() const noexcept { return frequencyLines; }
+    const std::vector<float>& getGridFrequencies() const noexcept { return gridFrequencies; }
 
     /** A copy taken under levelLinesLock. */
     juce::Array<LevelGridLine> getLevelLines() const;
@@ -97,7 +97,7 @@ public:
     juce::Colour frequencyGridColour { 0xffc0c0c0 };
     float frequencyLineThickness = 1.0f;
 
-    CurveStyle inputTimelineStyle  { juce::Colour (0xff3e82a6), juce::Colour (0x803e82a6), 1.0f, 10 };
+    CurveStyle inputTimelineStyle { juce::Colour (0xff3e82a6), juce::Colour (0x803e82a6), 1.0f, 10 };
     CurveStyle outputTimelineStyle { juce::Colour (0xffffcc02), juce::Colour (0x80ffcc02), 1.0f, 10 };
 
     /** The plot area is the component's bounds less this margin on every side. */
@@ -129,12 +129,12 @@ private:
     mutable juce::CriticalSection renderLock;
     float zeroDbY = 0.0f;
     juce::Rectangle<int> plotArea;
-    juce::Rectangle<int> localBounds;                // the OpenGL thread's copy of the size
+    juce::Rectangle<int> localBounds; // the OpenGL thread's copy of the size
     juce::Colour defaultBackgroundColour;
 
-    juce::Path inputPath, outputPath;                 // drawn by render3D, replaced under renderLock
-    juce::Path newInputPath, newOutputPath;           // message thread: the curves being built
-    CurveStyle inputStyle  { juce::Colour (0xff3e82a6), juce::Colour (0x803e82a6), 2.0f, 10 };
+    juce::Path inputPath, outputPath;       // drawn by render3D, replaced under renderLock
+    juce::Path newInputPath, newOutputPath; // message thread: the curves being built
+    CurveStyle inputStyle { juce::Colour (0xff3e82a6), juce::Colour (0x803e82a6), 2.0f, 10 };
     CurveStyle outputStyle { juce::Colour (0xffffcc02), juce::Colour (0x80ffcc02), 2.0f, 10 };
     std::unique_ptr<LevelMeterTimeline> inputTimeline, outputTimeline;
 

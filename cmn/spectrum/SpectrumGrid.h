@@ -44,7 +44,7 @@ public:
     /** The frequency lines sorted by depth: one per grid frequency, and between neighbours at
         least their arithmetic mean. */
     static juce::Array<FrequencyGridLine> buildFrequencyLines (juce::Rectangle<int> plotArea,
-                                                              const std::vector<float>& gridFrequencies);
+                                                               const std::vector<float>& gridFrequencies);
 
     /** "+12", "0", "-6" ... */
     static juce::String levelLabel (double db);

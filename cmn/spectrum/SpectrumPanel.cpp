@@ -39,8 +39,7 @@ void SpectrumPanel::changeStyle (bool input, const std::function<void (CurveStyl
 
 void SpectrumPanel::setCurveColour (bool input, juce::Colour colour)
 {
-    changeStyle (input, [colour] (CurveStyle& s)
-    {
+    changeStyle (input, [colour] (CurveStyle& s) {
         s.strokeColour = colour;
         s.fillColour = colour.withAlpha ((juce::uint8) 0xbf);
     });
@@ -126,8 +125,7 @@ void SpectrumPanel::paintFrequencyLabels (juce::Graphics& g, juce::Rectangle<int
     {
         const float f = frequencies[i];
         const int x = juce::jmax (spectrumBounds.getX(),
-                                  juce::roundToInt ((float) SpectrumGrid::axisPosition (f) * (float) plot.getWidth()
-                                                    + (float) plotLeft - 25.0f));
+                                  juce::roundToInt ((float) SpectrumGrid::axisPosition (f) * (float) plot.getWidth() + (float) plotLeft - 25.0f));
 
         g.drawFittedText (SpectrumGrid::frequencyLabel (f), x, spectrumBounds.getBottom(), 50, labelHeight,
                           juce::Justification::centred, 1);

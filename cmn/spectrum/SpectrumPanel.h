@@ -26,7 +26,7 @@ public:
     void setStrokeWidth (bool input, float width);
     void setFillFlags (bool input, int flags);
 
-    SpectrumComp* getSpectrum() const noexcept    { return spectrum.get(); }
+    SpectrumComp* getSpectrum() const noexcept { return spectrum.get(); }
 
     /** Room for the level labels at the left and the frequency labels underneath. */
     static constexpr int levelLabelWidth = 24;

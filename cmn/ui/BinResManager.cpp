@@ -15,8 +15,8 @@ namespace
         const auto* b = static_cast<const juce::uint8*> (bytes.getData());
         const auto tag = juce::ByteOrder::bigEndianInt (b);
 
-        return tag == 0x00010000 || tag == 0x4f54544f    // TrueType, "OTTO"
-            || tag == 0x74727565 || tag == 0x74746366;   // "true", "ttcf"
+        return tag == 0x00010000 || tag == 0x4f54544f     // TrueType, "OTTO"
+               || tag == 0x74727565 || tag == 0x74746366; // "true", "ttcf"
     }
 }
 

@@ -55,7 +55,6 @@ public:
     static std::unique_ptr<juce::XmlElement> parseSvg (const juce::MemoryBlock& bytes);
 
 private:
-
     BinResManager() = delete;
 };
 

@@ -52,8 +52,8 @@ juce::AffineTransform ControlImageStrip::getFrameTransform (juce::Rectangle<floa
     const auto placed = imageArea.isEmpty() ? frame : imageArea.toFloat();
 
     return fit.followedBy (juce::AffineTransform::scale (placed.getWidth() / fw, placed.getHeight() / fh))
-              .followedBy (juce::AffineTransform::translation (placed.getX() * fitted.getWidth() / fw,
-                                                               placed.getY() * fitted.getHeight() / fh));
+        .followedBy (juce::AffineTransform::translation (placed.getX() * fitted.getWidth() / fw,
+                                                         placed.getY() * fitted.getHeight() / fh));
 }
 
 void ControlImageStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> area) const

@@ -23,9 +23,9 @@ public:
     virtual ~ControlImageStrip() = default;
 
     /** True when the strip decoded to an image. */
-    bool hasImage() const noexcept                { return sheet != nullptr; }
+    bool hasImage() const noexcept { return sheet != nullptr; }
 
-    int getNumFrames() const noexcept             { return sheet != nullptr ? sheet->getNumFrames() : 0; }
+    int getNumFrames() const noexcept { return sheet != nullptr ? sheet->getNumFrames() : 0; }
 
     /** The frame a control shows for a proportion p of its range: ceil ((frames - 1) * p), so
         p = 0 is the first frame, p = 1 the last, and anything above 0 at least the second. */

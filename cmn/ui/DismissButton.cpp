@@ -27,7 +27,7 @@ void DismissButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         return;
 
     const auto background = highlighted ? (closeStyle ? lf->closeButtonOverColour : lf->titleButtonOverColour)
-                                         : lf->titleBarColour;
+                                        : lf->titleBarColour;
     auto symbol = highlighted ? lf->textColour : lf->iconColour;
 
     g.fillAll (background);

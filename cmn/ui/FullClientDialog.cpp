@@ -168,8 +168,7 @@ void FullClientDialog::closeAsync (juce::Component* dialog)
     if (dialog == nullptr)
         return;
 
-    if (auto* fullClientDialog = dynamic_cast<FullClientDialog*> (dialog); fullClientDialog != nullptr
-                                                                            && ! fullClientDialog->closing)
+    if (auto* fullClientDialog = dynamic_cast<FullClientDialog*> (dialog); fullClientDialog != nullptr && ! fullClientDialog->closing)
     {
         fullClientDialog->closing = true;
         fullClientDialog->repaint();
@@ -383,8 +382,8 @@ void FullClientDialog::mouseDrag (const juce::MouseEvent& e)
         dragger.dragComponent (content.get(), e, &constrainer);
 }
 
-void FullClientDialog::mouseUp (const juce::MouseEvent&)     { dragging = false; }
-void FullClientDialog::mouseExit (const juce::MouseEvent&)   { dragging = false; }
+void FullClientDialog::mouseUp (const juce::MouseEvent&) { dragging = false; }
+void FullClientDialog::mouseExit (const juce::MouseEvent&) { dragging = false; }
 
 bool FullClientDialog::keyPressed (const juce::KeyPress& key)
 {
@@ -410,8 +409,7 @@ bool FullClientDialog::canModalEventBeSentToComponent (const juce::Component* ta
     if (closesOnOutsideClick() && dynamic_cast<const juce::AudioProcessorEditor*> (target) != nullptr)
         return true;
 
-    return dynamic_cast<const juce::AlertWindow*> (target) != nullptr
-        || dynamic_cast<const IDraggableComponent*> (target) != nullptr;
+    return dynamic_cast<const juce::AlertWindow*> (target) != nullptr || dynamic_cast<const IDraggableComponent*> (target) != nullptr;
 }
 
 void FullClientDialog::handleCommandMessage (int commandId)
@@ -462,8 +460,7 @@ void FullClientDialog::MessageBox::layoutForParent()
 {
     // Laid out before it had a parent, the box took the display's size as its limit; once it
     // is over an editor (the dialog covers it exactly), the editor's size is the limit.
-    if (auto* p = getParentComponent(); p != nullptr && ! p->getLocalBounds().isEmpty()
-                                        && juce::Point<int> (p->getWidth(), p->getHeight()) != laidOutForParentSize)
+    if (auto* p = getParentComponent(); p != nullptr && ! p->getLocalBounds().isEmpty() && juce::Point<int> (p->getWidth(), p->getHeight()) != laidOutForParentSize)
         layout (false);
 }
 
@@ -498,10 +495,8 @@ void FullClientDialog::MessageBox::addButton (const juce::String& caption, int r
     if (shortcut2.isValid())
         button->addShortcut (shortcut2);
 
-    button->onClick = [safeBox = juce::Component::SafePointer<MessageBox> (this), returnValue]
-    {
-        juce::MessageManager::callAsync ([safeBox, returnValue]
-        {
+    button->onClick = [safeBox = juce::Component::SafePointer<MessageBox> (this), returnValue] {
+        juce::MessageManager::callAsync ([safeBox, returnValue] {
             if (auto* box = safeBox.getComponent())
                 box->finish (returnValue);
         });

@@ -9,7 +9,7 @@
 
 // windows.h names a macro after the message box class below.
 #ifdef MessageBox
- #undef MessageBox
+#undef MessageBox
 #endif
 
 namespace cmn
@@ -38,7 +38,7 @@ public:
 
         void modalStateFinished (int) override {}
 
-        FullClientDialog* getDialog() const noexcept    { return dialog.get(); }
+        FullClientDialog* getDialog() const noexcept { return dialog.get(); }
 
     private:
         friend class FullClientDialog;
@@ -73,13 +73,13 @@ public:
         Returns how many dialogs were deleted. */
     static int deleteDialogsOf (juce::Component& parent);
 
-    juce::Component* getContent() const noexcept               { return content.get(); }
-    juce::Rectangle<int> getPanelBounds() const noexcept       { return panelBounds; }
+    juce::Component* getContent() const noexcept { return content.get(); }
+    juce::Rectangle<int> getPanelBounds() const noexcept { return panelBounds; }
     juce::Rectangle<int> getTitleBarBounds() const;
     juce::Rectangle<int> getTitleTextBounds() const;
-    DismissButton* getDismissButton() const noexcept           { return dismissButton.get(); }
-    const Options& getOptions() const noexcept                 { return options; }
-    int getTitleBarHeight() const noexcept                     { return titleBarHeight; }
+    DismissButton* getDismissButton() const noexcept { return dismissButton.get(); }
+    const Options& getOptions() const noexcept { return options; }
+    int getTitleBarHeight() const noexcept { return titleBarHeight; }
 
     /** Shown and modal, with no close asked for. */
     bool isOpen() const;
@@ -104,7 +104,7 @@ private:
 
     void componentBeingDeleted (juce::Component& component) override;
 
-    bool closesOnOutsideClick() const noexcept  { return options.withDismissButton && options.dismissOnOutsideClick; }
+    bool closesOnOutsideClick() const noexcept { return options.withDismissButton && options.dismissOnOutsideClick; }
     void centreContent();
     void keepContentClearOfEdges();
     void refreshPanelBounds();
@@ -166,11 +166,11 @@ public:
     static void showWithCancel (juce::Component* editor, const juce::String& title, const juce::String& message,
                                 juce::ModalComponentManager::Callback* callback, const juce::String& caption);
 
-    const juce::String& getText() const noexcept                { return text; }
-    juce::MessageBoxIconType getIconType() const noexcept       { return iconType; }
-    int getNumButtons() const noexcept                          { return buttons.size(); }
-    juce::TextButton* getButton (int index) const noexcept      { return buttons[index]; }
-    juce::Rectangle<int> getTextArea() const noexcept           { return textArea; }
+    const juce::String& getText() const noexcept { return text; }
+    juce::MessageBoxIconType getIconType() const noexcept { return iconType; }
+    int getNumButtons() const noexcept { return buttons.size(); }
+    juce::TextButton* getButton (int index) const noexcept { return buttons[index]; }
+    juce::Rectangle<int> getTextArea() const noexcept { return textArea; }
 
     /** The laid-out text's size, before the icon space and margins are added. */
     juce::Rectangle<float> getTextLayoutBounds() const;

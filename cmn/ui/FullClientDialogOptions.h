@@ -22,10 +22,10 @@ struct FullClientDialogOptions
     bool dismissOnOutsideClick = false;
 
     /** Dimmed, with a dismiss button, closed by a click outside or Escape. */
-    static constexpr FullClientDialogOptions forDialog() noexcept       { return { 0.25f, true, true }; }
+    static constexpr FullClientDialogOptions forDialog() noexcept { return { 0.25f, true, true }; }
 
     /** Dimmed, with a dismiss button; only a button of the content or the dismiss button closes it. */
-    static constexpr FullClientDialogOptions forMessageBox() noexcept   { return { 0.25f, true, false }; }
+    static constexpr FullClientDialogOptions forMessageBox() noexcept { return { 0.25f, true, false }; }
 
     constexpr FullClientDialogOptions withDimming (float amount) const noexcept
     {

@@ -32,8 +32,7 @@ std::unique_ptr<juce::DrawableButton> createIconButton (int id, juce::Colour nor
     if (drawable == nullptr)
         return button;
 
-    auto recoloured = [&drawable] (juce::Colour colour)
-    {
+    auto recoloured = [&drawable] (juce::Colour colour) {
         auto copy = drawable->createCopy();
         copy->replaceColour (juce::Colours::black, colour);
         return copy;

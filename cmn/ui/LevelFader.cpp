@@ -12,12 +12,12 @@ namespace cmn
 
 namespace
 {
-    constexpr float fallPerTick = 0.97f;        // 0.609 dB per 40 ms tick
-    constexpr float shownLevelFloor = 0.01f;    // below this (-86.1 dB) the bar goes out
-    constexpr float clipPosition = 0.98f;       // above +5.596 dB
+    constexpr float fallPerTick = 0.97f;     // 0.609 dB per 40 ms tick
+    constexpr float shownLevelFloor = 0.01f; // below this (-86.1 dB) the bar goes out
+    constexpr float clipPosition = 0.98f;    // above +5.596 dB
     constexpr float clipShownAbove = 0.5f;
-    constexpr float barInset = 3.0f;            // between the slider's edge and the bars
-    constexpr float gapPerBar = 0.25f;          // gap between bars, as a share of a bar's thickness
+    constexpr float barInset = 3.0f;   // between the slider's edge and the bars
+    constexpr float gapPerBar = 0.25f; // gap between bars, as a share of a bar's thickness
 }
 
 //==============================================================================
@@ -124,7 +124,7 @@ void LevelFader::updateBars()
         bar->setInterceptsMouseClicks (false, false);
         bars.add (bar);
         addAndMakeVisible (bar);
-        bar->toBack();   // the slider stays in front
+        bar->toBack(); // the slider stays in front
         barsChanged = true;
     }
 
@@ -161,8 +161,7 @@ void LevelFader::updateBars()
 
         // The bar is drawn in the OpenGL pass: only a visible change is worth a frame (silence
         // flickers between 0 and a level too low to light anything).
-        if (bar->getLitArea (shown) != bar->getLitArea (bar->getLevel())
-            || (clip > clipShownAbove) != (bar->getClipLevel() > clipShownAbove))
+        if (bar->getLitArea (shown) != bar->getLitArea (bar->getLevel()) || (clip > clipShownAbove) != (bar->getClipLevel() > clipShownAbove))
             frameNeeded = true;
 
         bar->setLevels (shown, clip);

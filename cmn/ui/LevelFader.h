@@ -45,7 +45,7 @@ public:
     /** Detaches from the current measurer and attaches to m (which may be null): the timer runs
         while a measurer is attached; without one the bars are deleted. */
     void setLevelMeasurer (LevelMeasurer::Ptr m);
-    LevelMeasurer* getLevelMeasurer() const noexcept    { return levelMeasurer.get(); }
+    LevelMeasurer* getLevelMeasurer() const noexcept { return levelMeasurer.get(); }
 
     /** Where the slider shows its value while hovered or dragged. */
     void setPopupParent (juce::Component* parent);
@@ -69,15 +69,15 @@ public:
     static constexpr double silenceDb = -100.0;
 
     // Only the bars draw; the fader's own renderer side stays empty.
-    void init3D() override      {}
-    void render3D() override    {}
-    void release3D() override   {}
+    void init3D() override {}
+    void render3D() override {}
+    void release3D() override {}
 
-    bool isHorizontal() const noexcept                  { return horizontal; }
-    VolumeSlider& getVolumeSlider() const noexcept      { return *volumeSlider; }
-    UpdateTimer& getUpdateTimer() const noexcept        { return *updateTimer; }
-    int getNumBars() const noexcept                     { return bars.size(); }
-    LevelBar* getBar (int index) const noexcept         { return bars[index]; }
+    bool isHorizontal() const noexcept { return horizontal; }
+    VolumeSlider& getVolumeSlider() const noexcept { return *volumeSlider; }
+    UpdateTimer& getUpdateTimer() const noexcept { return *updateTimer; }
+    int getNumBars() const noexcept { return bars.size(); }
+    LevelBar* getBar (int index) const noexcept { return bars[index]; }
     juce::Render3DManager* getRenderManager() const noexcept { return renderManager; }
 
     /** Most bars shown, whatever the channel count. */
@@ -92,7 +92,7 @@ protected:
 private:
     juce::Render3DManager* renderManager;
     LevelMeasurer::Ptr levelMeasurer;
-    const bool horizontal = true;   // every fader of the plug-in is horizontal
+    const bool horizontal = true; // every fader of the plug-in is horizontal
     std::unique_ptr<VolumeSlider> volumeSlider;
     std::unique_ptr<UpdateTimer> updateTimer;
     juce::OwnedArray<LevelBar> bars;
@@ -121,16 +121,16 @@ public:
     void release3D() override;
 
     /** The shown length as a position p, and the brightness of the clip mark. */
-    float getLevel() const noexcept                     { return level.load(); }
-    float getClipLevel() const noexcept                 { return clipLevel.load(); }
+    float getLevel() const noexcept { return level.load(); }
+    float getClipLevel() const noexcept { return clipLevel.load(); }
 
     /** The part of the bar a level lights. */
     juce::Rectangle<float> getLitArea (float level) const noexcept;
 
     /** Message thread; the render thread picks the values up in its next frame. */
     void setLevels (float newLevel, float newClipLevel) noexcept;
-    void setBackgroundColour (juce::Colour c) noexcept  { background.exchange (c.getARGB()); }
-    juce::Colour getBackgroundColour() const noexcept   { return juce::Colour (background.load()); }
+    void setBackgroundColour (juce::Colour c) noexcept { background.exchange (c.getARGB()); }
+    juce::Colour getBackgroundColour() const noexcept { return juce::Colour (background.load()); }
 
     static constexpr juce::uint32 clipMarkColour = 0xffff0000;
     static constexpr float clipMarkExtent = 4.0f;
@@ -143,9 +143,9 @@ private:
 
     // Copies the render thread reads, so it never touches the components themselves.
     std::atomic<juce::uint32> background;
-    std::atomic<juce::uint64> packedSize { 0 };     // width << 32 | height
+    std::atomic<juce::uint64> packedSize { 0 }; // width << 32 | height
 
-    std::unique_ptr<juce::NanoVGImage> image;       // OpenGL thread only
+    std::unique_ptr<juce::NanoVGImage> image; // OpenGL thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelBar)
 };
@@ -157,7 +157,7 @@ class LevelFader::UpdateTimer : public juce::Timer
 public:
     explicit UpdateTimer (LevelFader& f) : fader (f) {}
 
-    void timerCallback() override   { fader.updateBars(); }
+    void timerCallback() override { fader.updateBars(); }
 
     static constexpr int intervalMs = 40;
 
@@ -186,12 +186,12 @@ public:
     float getThumbWidth() const;
     float getThumbHeight() const;
 
-    juce::Image getThumbImage() const override          { return thumbImage; }
+    juce::Image getThumbImage() const override { return thumbImage; }
 
     juce::Image thumbImage;
 
 private:
-    bool isHorizontalStyle() const noexcept             { return getSliderStyle() == LinearHorizontal; }
+    bool isHorizontalStyle() const noexcept { return getSliderStyle() == LinearHorizontal; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VolumeSlider)
 };

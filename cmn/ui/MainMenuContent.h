@@ -17,8 +17,8 @@ public:
     MainMenuContent (PluginEditor& owner, int rowHeight);
     ~MainMenuContent() override;
 
-    MainMenuList& getList() const noexcept          { return *list; }
-    MainMenuFooter& getFooter() const noexcept      { return *footer; }
+    MainMenuList& getList() const noexcept { return *list; }
+    MainMenuFooter& getFooter() const noexcept { return *footer; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -16,7 +16,7 @@ public:
     /** The image the header shows (a null image shows none); it is scaled once, when first
         painted at another size. */
     void setLogo (const juce::Image& image);
-    const juce::Image& getLogo() const noexcept     { return logo; }
+    const juce::Image& getLogo() const noexcept { return logo; }
 
     void paint (juce::Graphics& g) override;
     void resized() override {}

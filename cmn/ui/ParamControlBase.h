@@ -23,11 +23,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override {}
 
-    PluginProcessor& getProcessor() const noexcept          { return processor; }
-    ControlImageStrip* getImageStrip() const noexcept       { return imageStrip.get(); }
+    PluginProcessor& getProcessor() const noexcept { return processor; }
+    ControlImageStrip* getImageStrip() const noexcept { return imageStrip.get(); }
 
     /** True when the strip has a decoded image to draw from. */
-    bool hasStripImage() const noexcept                     { return imageStrip != nullptr && imageStrip->hasImage(); }
+    bool hasStripImage() const noexcept { return imageStrip != nullptr && imageStrip->hasImage(); }
 
     /** Frame drawn by this base's paint; -1 draws none. */
     int frameIndex = -1;

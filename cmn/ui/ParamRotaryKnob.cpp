@@ -65,7 +65,7 @@ ParamRotaryKnob::ParamRotaryKnob (PluginProcessor& p, juce::RangedAudioParameter
 
     // Installs the parameter's full range on the slider and turns double-click-to-default on.
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters,
-                                                                                          paramID, *slider);
+                                                                                         paramID, *slider);
     addAndMakeVisible (*slider);
     slider->toBack();
     slider->addListener (this);
@@ -154,9 +154,7 @@ void ParamRotaryKnob::showPopup()
     currentPopup = new PopupDisplayComponent (*this, popupAbove, parent == nullptr);
 
     if (parent == nullptr)
-        currentPopup->addToDesktop (juce::ComponentPeer::windowIsTemporary
-                                    | juce::ComponentPeer::windowIgnoresMouseClicks
-                                    | juce::ComponentPeer::windowIgnoresKeyPresses);
+        currentPopup->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks | juce::ComponentPeer::windowIgnoresKeyPresses);
     else
         parent->addChildComponent (currentPopup);
 
@@ -217,8 +215,7 @@ void ParamRotaryKnob::KnobSlider::mouseDown (const juce::MouseEvent& e)
     {
         // After this event, so the click completes before the value and the host hear of it.
         juce::Component::SafePointer<KnobSlider> safeThis (this);
-        juce::MessageManager::callAsync ([safeThis]
-        {
+        juce::MessageManager::callAsync ([safeThis] {
             if (auto* s = safeThis.getComponent())
                 s->toggleValue();
         });
@@ -231,7 +228,7 @@ void ParamRotaryKnob::KnobSlider::mouseDown (const juce::MouseEvent& e)
     owner.showPopup();
 
     if (currentPopup != nullptr)
-        currentPopup->stopTimer();   // the bubble stays while the button is down
+        currentPopup->stopTimer(); // the bubble stays while the button is down
 }
 
 void ParamRotaryKnob::KnobSlider::mouseDrag (const juce::MouseEvent& e)
@@ -373,8 +370,7 @@ ParamRotaryKnob::PopupDisplayComponent::PopupDisplayComponent (ParamRotaryKnob& 
     label.setFont (font);
     label.setJustificationType (juce::Justification::centred);
 
-    label.onEditorShow = [this]
-    {
+    label.onEditorShow = [this] {
         stopTimer();
 
         if (auto* editor = label.getCurrentTextEditor())
@@ -385,8 +381,7 @@ ParamRotaryKnob::PopupDisplayComponent::PopupDisplayComponent (ParamRotaryKnob& 
         }
     };
 
-    label.onTextChange = [this]
-    {
+    label.onTextChange = [this] {
         auto& s = owner.getSlider();
         s.setValue (s.getValueFromText (label.getText()), juce::sendNotificationAsync);
     };
@@ -442,7 +437,7 @@ void ParamRotaryKnob::PopupDisplayComponent::getContentSize (int& width, int& he
 void ParamRotaryKnob::PopupDisplayComponent::timerCallback()
 {
     stopTimer();
-    deleteCurrentPopup();   // this bubble; nothing of it is touched after this
+    deleteCurrentPopup(); // this bubble; nothing of it is touched after this
 }
 
 void ParamRotaryKnob::PopupDisplayComponent::PopupLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent&,

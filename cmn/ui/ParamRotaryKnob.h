@@ -44,7 +44,7 @@ public:
     void showPopup();
 
     juce::Slider& getSlider() noexcept;
-    const juce::String& getParameterID() const noexcept     { return paramID; }
+    const juce::String& getParameterID() const noexcept { return paramID; }
 
     /** The film-strip frame the knob shows for its current value; -1 without a strip image. */
     int getCurrentFrame() const;
@@ -59,8 +59,8 @@ public:
     /** Deletes the value bubble, if any. */
     static void deleteCurrentPopup();
 
-    juce::Colour textColour { 0x00ffffff };   // transparent white: not set
-    float textHeight = -1.0f;                 // not set
+    juce::Colour textColour { 0x00ffffff }; // transparent white: not set
+    float textHeight = -1.0f;               // not set
     juce::String textSuffix;
     int popupHideDelayMs = 2000;
     bool popupAbove = true;
@@ -73,7 +73,7 @@ private:
     juce::NormalisableRange<double> range;
     std::unique_ptr<KnobSlider> slider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
-    int gestureDepth = 0;   // the slider nests its notifications (a double click inside a press)
+    int gestureDepth = 0; // the slider nests its notifications (a double click inside a press)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamRotaryKnob)
 };
@@ -140,12 +140,12 @@ public:
     void timerCallback() override;
 
 private:
-    PopupLookAndFeel popupLookAndFeel;   // first: the font below is read from it
+    PopupLookAndFeel popupLookAndFeel; // first: the font below is read from it
 
 public:
     ParamRotaryKnob& owner;
     juce::Font font;
-    juce::String text;                   // the last text shown
+    juce::String text; // the last text shown
     juce::Label label;
 
 private:

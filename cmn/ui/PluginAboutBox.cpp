@@ -56,16 +56,16 @@ juce::String PluginAboutBox::getFormatName (juce::AudioProcessor::WrapperType ty
 
     switch (type)
     {
-        case P::wrapperType_Undefined:      return "Undefined";
-        case P::wrapperType_VST:            return "VST";
-        case P::wrapperType_VST3:           return "VST3";
-        case P::wrapperType_AudioUnit:      return "AU";
-        case P::wrapperType_AudioUnitv3:    return "AUv3";
-        case P::wrapperType_AAX:            return "AAX";
-        case P::wrapperType_Standalone:     return {};
-        case P::wrapperType_Unity:          return "Unity";
-        case P::wrapperType_LV2:            return "LV2";
-        default:                            return {};
+        case P::wrapperType_Undefined: return "Undefined";
+        case P::wrapperType_VST: return "VST";
+        case P::wrapperType_VST3: return "VST3";
+        case P::wrapperType_AudioUnit: return "AU";
+        case P::wrapperType_AudioUnitv3: return "AUv3";
+        case P::wrapperType_AAX: return "AAX";
+        case P::wrapperType_Standalone: return {};
+        case P::wrapperType_Unity: return "Unity";
+        case P::wrapperType_LV2: return "LV2";
+        default: return {};
     }
 }
 

@@ -45,8 +45,8 @@ public:
 
     Layout getLayout() const;
 
-    const juce::Image& getLogo() const noexcept                 { return logo; }
-    juce::HyperlinkButton& getLink() noexcept                   { return link; }
+    const juce::Image& getLogo() const noexcept { return logo; }
+    juce::HyperlinkButton& getLink() noexcept { return link; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -63,7 +63,7 @@ PluginControlPanel::PluginControlPanel (PluginEditor& editorToUse, float scaleTo
 PluginControlPanel::~PluginControlPanel()
 {
     stopTimer();
-    controls.clear (true);   // the last added first
+    controls.clear (true); // the last added first
     seasonalDecoration.reset();
     scaledImage = {};
     panelImage = {};
@@ -108,9 +108,9 @@ int PluginControlPanel::getSeasonalDecorationId (const juce::Time& localDate)
 
     switch (localDate.getMonth())
     {
-        case 11:    return ResId::winterOrnament;
-        case 9:     return ResId::pumpkin;
-        default:    return 0;
+        case 11: return ResId::winterOrnament;
+        case 9: return ResId::pumpkin;
+        default: return 0;
     }
 }
 

@@ -47,11 +47,11 @@ public:
     /** The raw value of a parameter of the processor; 0 for an unknown id. */
     float getParameterValue (const juce::String& parameterID) const;
 
-    const juce::OwnedArray<ParamControlBase>& getControls() const noexcept   { return controls; }
-    const juce::Drawable* getSeasonalDecoration() const noexcept            { return seasonalDecoration.get(); }
-    int getImageWidth() const noexcept                                       { return imageWidth; }
-    int getImageHeight() const noexcept                                      { return imageHeight; }
-    float getScale() const noexcept                                          { return scale; }
+    const juce::OwnedArray<ParamControlBase>& getControls() const noexcept { return controls; }
+    const juce::Drawable* getSeasonalDecoration() const noexcept { return seasonalDecoration.get(); }
+    int getImageWidth() const noexcept { return imageWidth; }
+    int getImageHeight() const noexcept { return imageHeight; }
+    float getScale() const noexcept { return scale; }
 
     /** Where a control with the given bounds relative to its panel lands in a panel of
         width x height: left and top rounded down, right and bottom rounded up, each held in
@@ -83,10 +83,10 @@ protected:
     void setPanelImage (const juce::Image& image);
 
     PluginEditor& editor;
-    juce::Point<int> dragAnchor;       // the panel's centre on screen at the last press, when frameless
-    double pressedAtMs = 0.0;          // when the last touch began, for the long press
+    juce::Point<int> dragAnchor; // the panel's centre on screen at the last press, when frameless
+    double pressedAtMs = 0.0;    // when the last touch began, for the long press
     juce::Image panelImage;
-    juce::Image scaledImage;           // panelImage at the panel's current size
+    juce::Image scaledImage; // panelImage at the panel's current size
     int imageWidth = 0, imageHeight = 0;
     float scale;
     juce::OwnedArray<ParamControlBase> controls;

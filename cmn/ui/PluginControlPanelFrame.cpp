@@ -13,7 +13,7 @@ namespace cmn
 
 namespace
 {
-    constexpr int shadowMargin = 4;          // right and bottom strip left to the drop shadow
+    constexpr int shadowMargin = 4; // right and bottom strip left to the drop shadow
     constexpr int focusDelayMs = 1000;
 
     std::unique_ptr<juce::Drawable> whiteIcon (int id)
@@ -47,8 +47,7 @@ PluginControlPanelFrame::PluginControlPanelFrame (PluginEditor& editorToUse, Plu
     // Once the host has settled the window, the panel takes the keys, so that Ctrl+Up and
     // Ctrl+Down reach the editor through it; only inside a window that has the keyboard
     // already: the focus is never taken away from the host.
-    juce::Timer::callAfterDelay (focusDelayMs, [safeThis = juce::Component::SafePointer<PluginControlPanelFrame> (this)]
-    {
+    juce::Timer::callAfterDelay (focusDelayMs, [safeThis = juce::Component::SafePointer<PluginControlPanelFrame> (this)] {
         if (safeThis == nullptr)
             return;
 
@@ -138,8 +137,7 @@ void PluginControlPanelFrame::paint (juce::Graphics& g)
     auto& lf = *PluginLookAndFeel::getInstance();
     dropShadow.drawForRectangle (g, getLocalBounds());
 
-    auto body = getLocalBounds().withTrimmedRight (juce::jmin (getWidth(), shadowMargin))
-                                .withTrimmedBottom (juce::jmin (getHeight(), shadowMargin));
+    auto body = getLocalBounds().withTrimmedRight (juce::jmin (getWidth(), shadowMargin)).withTrimmedBottom (juce::jmin (getHeight(), shadowMargin));
     const auto titleBar = body.removeFromTop (juce::jmin (body.getHeight(), titleBarHeight));
 
     g.setColour (lf.titleBarColour.brighter (0.1f));

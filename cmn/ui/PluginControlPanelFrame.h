@@ -25,20 +25,20 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    virtual int getCollapsedWidth()     { return 120; }
-    virtual int getCollapsedHeight()    { return 100; }
+    virtual int getCollapsedWidth() { return 120; }
+    virtual int getCollapsedHeight() { return 100; }
 
     /** Shows or hides the panel, stores the state in the processor, resizes about the
         top-right corner and, when on screen, has the editor store and clamp the new position. */
     void setCollapsed (bool shouldBeCollapsed);
-    bool isCollapsed() const noexcept   { return collapsed; }
+    bool isCollapsed() const noexcept { return collapsed; }
 
     /** The size for the current state, right edge and top kept; nothing stored or moved. */
     void updateFrameSize();
 
-    CollapseButton* getCollapseButton() const noexcept     { return collapseButton.get(); }
+    CollapseButton* getCollapseButton() const noexcept { return collapseButton.get(); }
     PluginControlPanel* getControlPanel() const noexcept;
-    int getTitleBarHeight() const noexcept                 { return titleBarHeight; }
+    int getTitleBarHeight() const noexcept { return titleBarHeight; }
 
 protected:
     PluginEditor& editor;
@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<CollapseButton> collapseButton;
     int titleBarHeight = 20;
     bool collapsed = false;
-    juce::Point<int> dragAnchor;   // the frame's centre on screen at the last press
+    juce::Point<int> dragAnchor; // the frame's centre on screen at the last press
     std::unique_ptr<juce::Drawable> gripIcon;
     juce::Image logo;
 
@@ -56,7 +56,7 @@ private:
     juce::Point<int> getScreenCentre() const;
     juce::Rectangle<int> getSizeFor (bool collapsedState);
 
-    juce::Image scaledLogo;        // logo at the size last drawn; the original stays for the next size
+    juce::Image scaledLogo; // logo at the size last drawn; the original stays for the next size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginControlPanelFrame)
 };
@@ -74,7 +74,7 @@ public:
     int getBestWidthForHeight (int height);
 
     /** The caption shown now. */
-    const juce::String& getCaption() const noexcept    { return texts[collapsed ? 0 : 1]; }
+    const juce::String& getCaption() const noexcept { return texts[collapsed ? 0 : 1]; }
 
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
 

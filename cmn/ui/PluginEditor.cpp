@@ -19,7 +19,7 @@ namespace cmn
 
 namespace
 {
-    constexpr int barHeight = 30;   // toolbar and status bar
+    constexpr int barHeight = 30; // toolbar and status bar
     constexpr int maximumEditorExtent = 10000;
 }
 
@@ -66,8 +66,7 @@ PluginEditor::~PluginEditor()
 {
     endOwnModalComponents();
 
-    pluginProcessor->setABSlot (pluginProcessor->getCurrentABState(), [this]
-    {
+    pluginProcessor->setABSlot (pluginProcessor->getCurrentABState(), [this] {
         juce::XmlElement current ("ab_state");
         pluginProcessor->storeStateToXml (current);
         return current;
@@ -127,8 +126,7 @@ void PluginEditor::createSidePanel()
     addAndMakeVisible (*sidePanel);
 
     sidePanel->onMoved = [this] { resized(); };
-    sidePanel->onShownChanged = [this] (bool shown)
-    {
+    sidePanel->onShownChanged = [this] (bool shown) {
         if (shown)
         {
             resized();
@@ -140,8 +138,7 @@ void PluginEditor::createSidePanel()
             return;
         }
 
-        juce::Timer::callAfterDelay (250, [safeThis = juce::Component::SafePointer<PluginEditor> (this)]
-        {
+        juce::Timer::callAfterDelay (250, [safeThis = juce::Component::SafePointer<PluginEditor> (this)] {
             if (safeThis != nullptr)
                 safeThis->resized();
         });
@@ -307,8 +304,7 @@ juce::Point<float> PluginEditor::getRelativeControlPanelPosition (juce::Point<in
     const auto stored = pluginProcessor->getControlPanelPosition();
 
     // Against an empty reference there is no fraction to compute: the stored one stays.
-    const auto fraction = [] (int value, int extent, float storedFraction)
-    {
+    const auto fraction = [] (int value, int extent, float storedFraction) {
         return extent > 0 ? juce::jlimit (0.0f, 1.0f, (float) value / (float) extent) : storedFraction;
     };
 
@@ -361,8 +357,7 @@ std::optional<int> PluginEditor::getCurrentPresetItemId()
 {
     PluginPresetManager::PresetInfo current;
 
-    if (presetManager == nullptr
-         || ! presetManager->findPresetByUid (pluginProcessor->getCurrentPresetUid(), current))
+    if (presetManager == nullptr || ! presetManager->findPresetByUid (pluginProcessor->getCurrentPresetUid(), current))
         return std::nullopt;
 
     return current.itemId;

@@ -66,12 +66,12 @@ public:
     /** The logo of the main-menu header and of the collapsed control-panel frame. */
     virtual int getLogoImageId();
     /** The size an editor opens at when none is stored. */
-    virtual juce::Point<int> getDefaultEditorSize()     { return { 640, 480 }; }
+    virtual juce::Point<int> getDefaultEditorSize() { return { 640, 480 }; }
     virtual void getSizeLimits (int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);
     virtual PluginPanel* createMainPanel();
     virtual PluginControlPanel* createControlPanel() = 0;
     virtual PluginControlPanelFrame* createControlPanelFrame (PluginControlPanel* panel);
-    virtual std::vector<MainMenuItem>& getMainMenuItems()   { return mainMenuItems; }
+    virtual std::vector<MainMenuItem>& getMainMenuItems() { return mainMenuItems; }
     virtual void layoutMainPanel (juce::Rectangle<int> area);
     /** Stores the control-panel frame's new centre (screen coordinates) as a fraction of the
         main panel and places the frame there. The frame and the panel call it while dragged
@@ -123,13 +123,13 @@ public:
     bool isCurrentPresetUser();
 
     //==============================================================================
-    PluginControlPanelFrame* getControlPanelFrame() const noexcept  { return controlPanelFrame.get(); }
-    PluginControlPanel* getControlPanel() const noexcept            { return controlPanel.get(); }
-    PluginPanel* getMainPanel() const noexcept                      { return mainPanel.get(); }
-    PluginStatusBar* getStatusBar() const noexcept                  { return statusBar.get(); }
-    PluginSidePanel* getSidePanel() const noexcept                  { return sidePanel.get(); }
-    PluginRightPanel* getRightPanel() const noexcept                { return rightPanel.get(); }
-    bool isInitialised() const noexcept                             { return initialised; }
+    PluginControlPanelFrame* getControlPanelFrame() const noexcept { return controlPanelFrame.get(); }
+    PluginControlPanel* getControlPanel() const noexcept { return controlPanel.get(); }
+    PluginPanel* getMainPanel() const noexcept { return mainPanel.get(); }
+    PluginStatusBar* getStatusBar() const noexcept { return statusBar.get(); }
+    PluginSidePanel* getSidePanel() const noexcept { return sidePanel.get(); }
+    PluginRightPanel* getRightPanel() const noexcept { return rightPanel.get(); }
+    bool isInitialised() const noexcept { return initialised; }
 
     // Declared in this order: the renderer registry outlives every component that draws through it.
     std::unique_ptr<juce::Render3DManager> renderManager;

@@ -24,26 +24,22 @@ std::vector<MainMenuItem> PluginEditor::createMainMenuItems (bool standalone)
     if (standalone)
         items.push_back ({ "Audio/MIDI Settings...", [] {} });
 
-    items.push_back ({ "Reset to defaults", [this]
-    {
-        if (presetManager != nullptr)
-            presetManager->selectPreset (1);
-    } });
+    items.push_back ({ "Reset to defaults", [this] {
+                          if (presetManager != nullptr)
+                              presetManager->selectPreset (1);
+                      } });
 
-    items.push_back ({ "Open preset folder...", [this]
-    {
-        if (presetManager != nullptr)
-            presetManager->openPresetFolder();
-    } });
+    items.push_back ({ "Open preset folder...", [this] {
+                          if (presetManager != nullptr)
+                              presetManager->openPresetFolder();
+                      } });
 
-    items.push_back ({ "Check for latest update...", [this]
-    {
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginEditor> (this)]
-        {
-            if (safeThis != nullptr)
-                safeThis->checkForLatestUpdate();
-        });
-    } });
+    items.push_back ({ "Check for latest update...", [this] {
+                          juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginEditor> (this)] {
+                              if (safeThis != nullptr)
+                                  safeThis->checkForLatestUpdate();
+                          });
+                      } });
 
     items.push_back ({ "About...", [this] { PluginAboutBox::showAboutBox (*this); } });
 
@@ -112,8 +108,7 @@ void PluginEditor::selectedRowsChanged (int lastRowSelected)
         return;
 
     // The command runs after this click's events, while the panel slides out.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginEditor> (this), lastRowSelected]
-    {
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginEditor> (this), lastRowSelected] {
         if (safeThis == nullptr)
             return;
 

@@ -17,8 +17,7 @@ namespace
 
     bool isHorizontalStyle (juce::Slider::SliderStyle style)
     {
-        return style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearBar
-            || style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal;
+        return style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearBar || style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal;
     }
 
     juce::TextLayout layoutTooltipText (const juce::String& text, const juce::Font& font, juce::Colour colour)
@@ -141,17 +140,18 @@ float PluginLookAndFeel::getScaledFontHeight (float factor)
     return 0.0f;
 }
 
-int PluginLookAndFeel::getButtonHeight()                          { return scaledFontHeight (font, 1.8); }
-const juce::Colour& PluginLookAndFeel::getButtonColour()          { return buttonColour; }
-const juce::Colour& PluginLookAndFeel::getButtonOverColour()      { return buttonOverColour; }
-const juce::Colour& PluginLookAndFeel::getButtonDownColour()      { return buttonDownColour; }
+int PluginLookAndFeel::getButtonHeight() { return scaledFontHeight (font, 1.8); }
+const juce::Colour& PluginLookAndFeel::getButtonColour() { return buttonColour; }
+const juce::Colour& PluginLookAndFeel::getButtonOverColour() { return buttonOverColour; }
+const juce::Colour& PluginLookAndFeel::getButtonDownColour() { return buttonDownColour; }
 const juce::Colour& PluginLookAndFeel::getTranslucentTextColour() { return translucentTextColour; }
 
 //==============================================================================
 void PluginLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                               bool highlighted, bool down)
 {
-    auto base = down ? getButtonDownColour() : highlighted ? getButtonOverColour() : getButtonColour();
+    auto base = down ? getButtonDownColour() : highlighted ? getButtonOverColour()
+                                                           : getButtonColour();
     base = base.withMultipliedSaturation (button.hasKeyboardFocus (true) ? 1.3f : 0.9f)
                .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
 
@@ -242,7 +242,8 @@ void PluginLookAndFeel::drawDrawableButton (juce::Graphics& g, juce::DrawableBut
     juce::Colour background;
 
     if (button.isOpaque())
-        background = highlighted ? getButtonOverColour() : (down || on) ? getButtonDownColour() : getButtonColour();
+        background = highlighted ? getButtonOverColour() : (down || on) ? getButtonDownColour()
+                                                                        : getButtonColour();
     else if (highlighted || down || on)
         background = highlighted ? getButtonOverColour() : getButtonDownColour();
 
@@ -265,7 +266,7 @@ void PluginLookAndFeel::drawDrawableButton (juce::Graphics& g, juce::DrawableBut
 
     g.setFont ((float) textH);
     g.setColour (button.findColour (on ? juce::DrawableButton::textColourOnId : juce::DrawableButton::textColourId)
-                       .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.4f));
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.4f));
     g.drawFittedText (button.getButtonText(), 2, button.getHeight() - textH - 1, button.getWidth() - 4, textH,
                       juce::Justification::centred, 1);
 }
@@ -337,12 +338,13 @@ void PluginLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
 
     g.setColour (textColour);
     textLayout.draw (g, juce::Rectangle<int> (1 + iconSpace, 30, bounds.getWidth(),
-                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20)
+                            .toFloat());
 }
 
-int PluginLookAndFeel::getAlertWindowButtonHeight()        { return getButtonHeight(); }
-juce::Font PluginLookAndFeel::getAlertWindowMessageFont()  { return font; }
-juce::Font PluginLookAndFeel::getAlertWindowFont()         { return boldFont; }
+int PluginLookAndFeel::getAlertWindowButtonHeight() { return getButtonHeight(); }
+juce::Font PluginLookAndFeel::getAlertWindowMessageFont() { return font; }
+juce::Font PluginLookAndFeel::getAlertWindowFont() { return boldFont; }
 
 //==============================================================================
 void PluginLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -577,8 +579,7 @@ void PluginLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window
         textW -= iconW;
     }
 
-    const bool ownTextColour = window.isColourSpecified (juce::DocumentWindow::textColourId)
-                            || isColourSpecified (juce::DocumentWindow::textColourId);
+    const bool ownTextColour = window.isColourSpecified (juce::DocumentWindow::textColourId) || isColourSpecified (juce::DocumentWindow::textColourId);
     g.setColour (ownTextColour ? window.findColour (juce::DocumentWindow::textColourId) : textColour);
     g.drawText (window.getName(), textX, 0, textW, h, juce::Justification::centredLeft, true);
     g.setOpacity (1.0f);
@@ -657,8 +658,7 @@ void PluginLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text
 
 int PluginLookAndFeel::getTabButtonBestWidth (juce::TabBarButton& button, int tabDepth)
 {
-    int width = (int) std::ceil (font.getStringWidthFloat (button.getButtonText().trim()))
-              + getTabButtonOverlap (tabDepth) * 2 + 20;
+    int width = (int) std::ceil (font.getStringWidthFloat (button.getButtonText().trim())) + getTabButtonOverlap (tabDepth) * 2 + 20;
 
     if (auto* extra = button.getExtraComponent())
         width += button.getTabbedButtonBar().isVertical() ? extra->getHeight() : extra->getWidth();

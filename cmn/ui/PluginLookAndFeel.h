@@ -96,25 +96,25 @@ public:
     virtual const juce::Colour& getTranslucentTextColour();
 
     //==============================================================================
-    juce::Colour titleBarColour        { 0xff17212b };
+    juce::Colour titleBarColour { 0xff17212b };
     juce::Colour titleButtonOverColour { 0xff2c3847 };
     juce::Colour closeButtonOverColour { 0xffe92539 };
-    juce::Colour backgroundColour      { 0xff0e1621 };
-    juce::Colour panelColour           { 0xff17212b };
-    juce::Colour headerColour          { 0xff276899 };
-    juce::Colour outlineColour         { 0xff484848 };
-    juce::Colour textColour            { 0xfffcfcfc };
-    juce::Colour iconColour            { 0xff708499 };
-    juce::Colour accentColour          { 0xff6ab2f2 };
-    juce::Colour buttonColour          { 0xff1d2a39 };
-    juce::Colour buttonOverColour      { 0xff233446 };
-    juce::Colour buttonDownColour      { buttonOverColour.darker (0.4f) };
+    juce::Colour backgroundColour { 0xff0e1621 };
+    juce::Colour panelColour { 0xff17212b };
+    juce::Colour headerColour { 0xff276899 };
+    juce::Colour outlineColour { 0xff484848 };
+    juce::Colour textColour { 0xfffcfcfc };
+    juce::Colour iconColour { 0xff708499 };
+    juce::Colour accentColour { 0xff6ab2f2 };
+    juce::Colour buttonColour { 0xff1d2a39 };
+    juce::Colour buttonOverColour { 0xff233446 };
+    juce::Colour buttonDownColour { buttonOverColour.darker (0.4f) };
     juce::Colour translucentTextColour { textColour.withAlpha (0.75f) };
-    juce::Colour menuColour            { 0xff17212b };
-    juce::Colour menuHighlightColour   { 0xff202b36 };
-    juce::Colour toolbarColour         { 0xff17212b };
-    juce::Font font                    { 16.0f, juce::Font::plain };
-    juce::Font boldFont                { 16.0f, juce::Font::bold };
+    juce::Colour menuColour { 0xff17212b };
+    juce::Colour menuHighlightColour { 0xff202b36 };
+    juce::Colour toolbarColour { 0xff17212b };
+    juce::Font font { 16.0f, juce::Font::plain };
+    juce::Font boldFont { 16.0f, juce::Font::bold };
 
 private:
     static int scaledFontHeight (const juce::Font& f, double factor);

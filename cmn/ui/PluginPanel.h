@@ -18,7 +18,7 @@ public:
     void resized() override {}
 
     /** Called once by the editor's init; the result is not used. */
-    virtual bool initPanel()    { return true; }
+    virtual bool initPanel() { return true; }
 
 protected:
     PluginEditor& editor;

@@ -152,7 +152,7 @@ void PluginPresetCombo::showPopup()
     auto* textLabel = getTextLabel();
     jassert (textLabel != nullptr);
     auto options = textLabel != nullptr ? lf.getOptionsForComboBoxPopupMenu (*this, *textLabel)
-                                    : juce::PopupMenu::Options().withTargetComponent (this);
+                                        : juce::PopupMenu::Options().withTargetComponent (this);
 
     menu.showMenuAsync (options.withParentComponent (ownerEditor),
                         juce::ModalCallbackFunction::forComponent (presetMenuFinished, this));

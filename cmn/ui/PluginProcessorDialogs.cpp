@@ -18,8 +18,7 @@ namespace
                      std::function<void (int)> callback, const juce::String& caption)
     {
         juce::MessageManager::callAsync ([weakProcessor = juce::WeakReference<PluginProcessor> (&processor), showBox,
-                                          text, callback = std::move (callback), caption]() mutable
-        {
+                                          text, callback = std::move (callback), caption]() mutable {
             auto* owner = weakProcessor.get();
             auto* editor = owner != nullptr ? owner->getActiveEditor() : nullptr;
 

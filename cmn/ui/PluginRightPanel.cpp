@@ -30,8 +30,7 @@ void PluginRightPanel::resized()
 {
     // The header row is 30 high, as tall as the button's place: no margin is left.
     const int m = juce::jmin (4, juce::jmax (0, (juce::jmin (getHeight(), 30) - 30) / 2));
-    closeButton->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                                    | juce::Button::ConnectedOnTop);
+    closeButton->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop);
     closeButton->setBounds (getWidth() - m - 28, m + 2, 26, 26);
 }
 

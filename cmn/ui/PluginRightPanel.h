@@ -18,7 +18,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    juce::Button* getCloseButton() const noexcept   { return closeButton.get(); }
+    juce::Button* getCloseButton() const noexcept { return closeButton.get(); }
 
 private:
     PluginEditor& editor;

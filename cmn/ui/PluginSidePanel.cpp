@@ -165,8 +165,7 @@ void PluginSidePanel::attachCoverToOwner()
 bool PluginSidePanel::isInsideOwner (const juce::MouseEvent& e) const
 {
     // The desktop reports every mouse event of the process, other editors' windows included.
-    return owner != nullptr && e.eventComponent != nullptr
-        && (e.eventComponent == owner || owner->isParentOf (e.eventComponent));
+    return owner != nullptr && e.eventComponent != nullptr && (e.eventComponent == owner || owner->isParentOf (e.eventComponent));
 }
 
 void PluginSidePanel::mouseDrag (const juce::MouseEvent& e)
@@ -274,11 +273,9 @@ bool PluginSidePanel::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
 
-    if (key.getKeyCode() == juce::KeyPress::escapeKey
-        && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
     {
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginSidePanel> (this)]
-        {
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginSidePanel> (this)] {
             if (safeThis != nullptr)
                 safeThis->setShown (false);
         });
@@ -300,8 +297,7 @@ void PluginSidePanel::resized()
 
     if (withCloseButton)
     {
-        closeButton->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                                        | juce::Button::ConnectedOnTop);
+        closeButton->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop);
         closeButton->setBounds (area.getRight() - m - closeButtonSize - 2, m + 2, closeButtonSize, closeButtonSize);
     }
 

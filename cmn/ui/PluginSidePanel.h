@@ -30,7 +30,7 @@ public:
 
     /** Slides in (true) or out (false); does nothing before the panel has a parent. */
     void setShown (bool show);
-    bool isShown() const noexcept       { return shown; }
+    bool isShown() const noexcept { return shown; }
 
     /** The panel's bounds in the owner for the current shown state. */
     juce::Rectangle<int> computeBounds (const juce::Component& owner) const;
@@ -42,14 +42,14 @@ public:
     /** On: a darkening cover over the owner hides the panel when clicked. Off: no cover. */
     void setDismissOnClickAway (bool shouldDismiss);
 
-    juce::Component* getHeader() const noexcept                 { return header.get(); }
-    juce::Component* getContent() const noexcept                { return content.get(); }
-    juce::Button* getCloseButton() const noexcept               { return closeButton.get(); }
-    juce::Label& getTitleLabel() noexcept                       { return titleLabel; }
-    DismissComponent* getDismissComponent() const noexcept      { return dismissComponent.get(); }
-    juce::Component* getOwner() const noexcept                  { return owner; }
-    juce::Rectangle<int> getShadowArea() const noexcept         { return shadowArea; }
-    bool isSwiping() const noexcept                             { return dragging; }
+    juce::Component* getHeader() const noexcept { return header.get(); }
+    juce::Component* getContent() const noexcept { return content.get(); }
+    juce::Button* getCloseButton() const noexcept { return closeButton.get(); }
+    juce::Label& getTitleLabel() noexcept { return titleLabel; }
+    DismissComponent* getDismissComponent() const noexcept { return dismissComponent.get(); }
+    juce::Component* getOwner() const noexcept { return owner; }
+    juce::Rectangle<int> getShadowArea() const noexcept { return shadowArea; }
+    bool isSwiping() const noexcept { return dragging; }
 
     //==============================================================================
     void mouseDrag (const juce::MouseEvent& e) override;

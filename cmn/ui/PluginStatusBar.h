@@ -27,9 +27,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    HorzLevelFader& getInputFader() const noexcept      { return *inputFader; }
-    HorzLevelFader& getOutputFader() const noexcept     { return *outputFader; }
-    BypassSwitch& getBypassSwitch() const noexcept      { return *bypassSwitch; }
+    HorzLevelFader& getInputFader() const noexcept { return *inputFader; }
+    HorzLevelFader& getOutputFader() const noexcept { return *outputFader; }
+    BypassSwitch& getBypassSwitch() const noexcept { return *bypassSwitch; }
 
     static constexpr juce::uint32 inputLabelColour = 0xff3e82a6;
     static constexpr juce::uint32 outputLabelColour = 0xffffcc02;

@@ -15,9 +15,18 @@ namespace
 {
     enum IconId
     {
-        stateAIcon = 64014, stateBIcon = 64015, syncIcon = 64016, deleteIcon = 64017, inputMutedIcon = 64019,
-        menuIcon = 64020, previousIcon = 64022, nextIcon = 64023, redoIcon = 64027, saveIcon = 64028,
-        saveAsIcon = 64029, undoIcon = 64030
+        stateAIcon = 64014,
+        stateBIcon = 64015,
+        syncIcon = 64016,
+        deleteIcon = 64017,
+        inputMutedIcon = 64019,
+        menuIcon = 64020,
+        previousIcon = 64022,
+        nextIcon = 64023,
+        redoIcon = 64027,
+        saveIcon = 64028,
+        saveAsIcon = 64029,
+        undoIcon = 64030
     };
 
     constexpr int buttonTop = 2;
@@ -53,8 +62,8 @@ namespace
             return { x, x + taken, h };
         }
 
-        int getStart() const noexcept   { return start; }
-        int getEnd() const noexcept     { return end; }
+        int getStart() const noexcept { return start; }
+        int getEnd() const noexcept { return end; }
 
     private:
         int start, end, h;
@@ -75,8 +84,7 @@ PluginToolbar::PluginToolbar (PluginEditor& editorToUse)
 
     mainMenuButton = createIconButton (menuIcon);
     addAndMakeVisible (*mainMenuButton);
-    mainMenuButton->onClick = [this]
-    {
+    mainMenuButton->onClick = [this] {
         if (auto* panel = editor.getSidePanel())
             panel->setShown (true);
     };
@@ -86,54 +94,45 @@ PluginToolbar::PluginToolbar (PluginEditor& editorToUse)
     undoButton = makeButton (undoIcon, "Undo", [&processor] { processor.undo(); });
     redoButton = makeButton (redoIcon, "Redo", [&processor] { processor.redo(); });
 
-    savePresetButton = makeButton (saveIcon, "Save preset", [this]
-    {
-        postClick ([] (PluginToolbar& t)
-        {
+    savePresetButton = makeButton (saveIcon, "Save preset", [this] {
+        postClick ([] (PluginToolbar& t) {
             if (t.editor.presetManager != nullptr)
                 t.editor.presetManager->savePreset();
         });
     });
 
-    savePresetAsButton = makeButton (saveAsIcon, "Save preset as", [this]
-    {
-        postClick ([] (PluginToolbar& t)
-        {
+    savePresetAsButton = makeButton (saveAsIcon, "Save preset as", [this] {
+        postClick ([] (PluginToolbar& t) {
             if (t.editor.presetManager != nullptr)
                 t.editor.presetManager->savePresetAs (nullptr);
         });
     });
 
-    syncButton = makeButton (syncIcon, "Sync settings between two plug-in states", [&processor]
-    {
+    syncButton = makeButton (syncIcon, "Sync settings between two plug-in states", [&processor] {
         if (! processor.areABStatesEqual())
             processor.syncABStates();
     });
 
-    aButton = makeButton (stateAIcon, "Switch between two plug-in states", [this, &processor]
-    {
+    aButton = makeButton (stateAIcon, "Switch between two plug-in states", [this, &processor] {
         if (! aButton->getToggleState())
             processor.switchToAState();
     });
 
-    bButton = makeButton (stateBIcon, "Switch between two plug-in states", [this, &processor]
-    {
+    bButton = makeButton (stateBIcon, "Switch between two plug-in states", [this, &processor] {
         if (! bButton->getToggleState())
             processor.switchToBState();
     });
 
     prevPresetButton = makeButton (previousIcon, "Previous preset", [this] { editor.selectPreviousPreset(); });
     nextPresetButton = makeButton (nextIcon, "Next preset", [this] { editor.selectNextPreset(); });
-    deletePresetButton = makeButton (deleteIcon, "Delete preset", [this]
-    {
+    deletePresetButton = makeButton (deleteIcon, "Delete preset", [this] {
         postClick ([] (PluginToolbar& t) { t.editor.deleteCurrentPreset(); });
     });
 
     const juce::Colour white (0xffffffff);
     inputMutedButton = createIconButton (inputMutedIcon, white, white, white, white, white);
     inputMutedButton->setTooltip ("Audio input is muted to avoid feedback loop...");
-    inputMutedButton->onClick = [this]
-    {
+    inputMutedButton->onClick = [this] {
         // The standalone host's client window mends the feedback once it exists; inside a
         // plug-in host there is nothing to call.
         postClick ([] (PluginToolbar&) {});
@@ -194,8 +193,7 @@ void PluginToolbar::postClick (std::function<void (PluginToolbar&)> action)
 {
     // Dialogs and saves run after the click: the button must not be inside its own handler
     // when a dialog takes over or a refresh rebuilds the combo box.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginToolbar> (this), action]
-    {
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginToolbar> (this), action] {
         if (safeThis != nullptr)
             action (*safeThis);
     });
@@ -249,8 +247,10 @@ void PluginToolbar::resized()
     if (aButton != nullptr || bButton != nullptr)
     {
         left.takeFromRight (h / 2);
-        if (bButton != nullptr)  bButton->setBounds (left.takeFromRight (h));
-        if (aButton != nullptr)  aButton->setBounds (left.takeFromRight (h));
+        if (bButton != nullptr)
+            bButton->setBounds (left.takeFromRight (h));
+        if (aButton != nullptr)
+            aButton->setBounds (left.takeFromRight (h));
     }
 
     auto group = left.centred (juce::roundToInt (6.5 * h));
@@ -283,8 +283,7 @@ void PluginToolbar::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     auto* manager = editor.presetManager.get();
 
-    if (source == &editor.pluginProcessor->getUndoManager() || source == presetCombo.get()
-         || (manager != nullptr && source == manager))
+    if (source == &editor.pluginProcessor->getUndoManager() || source == presetCombo.get() || (manager != nullptr && source == manager))
         updateButtonStates();
 }
 
@@ -294,17 +293,26 @@ void PluginToolbar::updateButtonStates()
     const bool user = editor.presetManager != nullptr && editor.presetManager->isCurrentPresetUser();
     const bool canUndo = processor.canUndo(), canRedo = processor.canRedo();
 
-    if (undoButton != nullptr)          undoButton->setEnabled (canUndo);
-    if (redoButton != nullptr)          redoButton->setEnabled (canRedo);
-    if (deletePresetButton != nullptr)  deletePresetButton->setEnabled (user);
-    if (savePresetButton != nullptr)    savePresetButton->setEnabled (user && (canUndo || canRedo));
-    if (prevPresetButton != nullptr)    prevPresetButton->setEnabled (editor.hasPreviousPreset());
-    if (nextPresetButton != nullptr)    nextPresetButton->setEnabled (editor.hasNextPreset());
+    if (undoButton != nullptr)
+        undoButton->setEnabled (canUndo);
+    if (redoButton != nullptr)
+        redoButton->setEnabled (canRedo);
+    if (deletePresetButton != nullptr)
+        deletePresetButton->setEnabled (user);
+    if (savePresetButton != nullptr)
+        savePresetButton->setEnabled (user && (canUndo || canRedo));
+    if (prevPresetButton != nullptr)
+        prevPresetButton->setEnabled (editor.hasPreviousPreset());
+    if (nextPresetButton != nullptr)
+        nextPresetButton->setEnabled (editor.hasNextPreset());
 
     const bool bActive = processor.getCurrentABState() != 0;
-    if (aButton != nullptr)     aButton->setToggleState (! bActive, juce::dontSendNotification);
-    if (bButton != nullptr)     bButton->setToggleState (bActive, juce::dontSendNotification);
-    if (syncButton != nullptr)  syncButton->setEnabled (! processor.areABStatesEqual());
+    if (aButton != nullptr)
+        aButton->setToggleState (! bActive, juce::dontSendNotification);
+    if (bButton != nullptr)
+        bButton->setToggleState (bActive, juce::dontSendNotification);
+    if (syncButton != nullptr)
+        syncButton->setEnabled (! processor.areABStatesEqual());
 }
 
 //==============================================================================

@@ -53,8 +53,8 @@ public:
     // Declared in the reverse order of their deletion.
     std::unique_ptr<PluginPresetCombo> presetCombo;
     std::unique_ptr<juce::DrawableButton> mainMenuButton, undoButton, redoButton, syncButton, aButton, bButton,
-                                          prevPresetButton, nextPresetButton, deletePresetButton,
-                                          savePresetButton, savePresetAsButton, extraButton;
+        prevPresetButton, nextPresetButton, deletePresetButton,
+        savePresetButton, savePresetAsButton, extraButton;
     std::unique_ptr<InputMutedButtonLF> inputMutedButtonLF;
     std::unique_ptr<juce::DrawableButton> inputMutedButton;
 

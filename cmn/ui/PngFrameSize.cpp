@@ -12,7 +12,7 @@ namespace cmn
 namespace
 {
     constexpr size_t signatureSize = 8;
-    constexpr size_t chunkOverhead = 12;   // length, type and CRC around the data
+    constexpr size_t chunkOverhead = 12; // length, type and CRC around the data
 
     uint32_t readBigEndian32 (const unsigned char* p) noexcept
     {

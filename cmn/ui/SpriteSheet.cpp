@@ -23,7 +23,7 @@ namespace
         other static's destructor) finds it gone and leaves it alone. */
     struct SpriteCache
     {
-        ~SpriteCache()  { destroyed = true; }
+        ~SpriteCache() { destroyed = true; }
 
         std::map<int, CacheEntry> entries;
         static inline bool destroyed = false;
@@ -76,7 +76,7 @@ SpriteSheet& SpriteSheet::operator= (const SpriteSheet& other)
 {
     if (this != &other)
     {
-        SpriteSheet copy (other);   // counted before this handle lets go of its own entry
+        SpriteSheet copy (other); // counted before this handle lets go of its own entry
         release();
 
         id = copy.id;
@@ -84,7 +84,7 @@ SpriteSheet& SpriteSheet::operator= (const SpriteSheet& other)
         frameWidth = copy.frameWidth;
         frameHeight = copy.frameHeight;
         counted = copy.counted;
-        copy.counted = false;       // the count moves over with the fields
+        copy.counted = false; // the count moves over with the fields
     }
 
     return *this;

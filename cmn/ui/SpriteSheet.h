@@ -34,9 +34,9 @@ public:
     /** Where frame index lies in the image; empty for an index outside the strip. */
     juce::Rectangle<int> getFrameArea (int index) const noexcept;
 
-    int getId() const noexcept                { return id; }
-    int getFrameWidth() const noexcept        { return frameWidth; }
-    int getFrameHeight() const noexcept       { return frameHeight; }
+    int getId() const noexcept { return id; }
+    int getFrameWidth() const noexcept { return frameWidth; }
+    int getFrameHeight() const noexcept { return frameHeight; }
 
     /** True while live handles share a decoded image for the id. */
     static bool isCached (int resourceId);
@@ -51,7 +51,7 @@ private:
     int id = 0;
     juce::Image image;
     int frameWidth = -1, frameHeight = -1;
-    bool counted = false;   // this handle holds one count of the id's cache entry
+    bool counted = false; // this handle holds one count of the id's cache entry
 };
 
 } // namespace cmn

@@ -20,7 +20,7 @@ static juce::String findOnPath (const juce::String& name)
     for (const auto& folder : juce::StringArray::fromTokens (juce::String::fromUTF8 (path), ":", {}))
     {
         if (! juce::File::isAbsolutePath (folder))
-            continue;   // a relative PATH entry would depend on the host's working folder
+            continue; // a relative PATH entry would depend on the host's working folder
 
         const auto candidate = juce::File (folder).getChildFile (name);
 
@@ -33,9 +33,9 @@ static juce::String findOnPath (const juce::String& name)
 
 static void closeInheritedDescriptors()
 {
-   #if defined (__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     ::close_range (3, ~0u, 0);
-   #endif
+#endif
 }
 
 bool openFolderInFileBrowser (const juce::File& folder)

@@ -10,7 +10,8 @@ namespace platform
 
 static bool readOpenRegularFile (int fd, juce::int64 maxSize, juce::MemoryBlock& data)
 {
-    struct stat info {};
+    struct stat info
+    {};
 
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxSize)
         return false;
@@ -44,7 +45,8 @@ bool readRegularFile (const juce::File& file, juce::int64 maxSize, juce::MemoryB
     data.reset();
 
     const auto* path = file.getFullPathName().toRawUTF8();
-    struct stat info {};
+    struct stat info
+    {};
 
     // Looked at before opening, so that no device is ever opened; then checked again on the
     // open descriptor, in case the entry was replaced in between. O_NONBLOCK keeps a FIFO from

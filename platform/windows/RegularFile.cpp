@@ -12,8 +12,7 @@ bool readRegularFile (const juce::File& file, juce::int64 maxSize, juce::MemoryB
     std::error_code error;
     const std::filesystem::path path (file.getFullPathName().toWideCharPointer());
 
-    if (maxSize < 0 || ! std::filesystem::is_regular_file (path, error)
-         || std::filesystem::file_size (path, error) > (std::uintmax_t) maxSize || error)
+    if (maxSize < 0 || ! std::filesystem::is_regular_file (path, error) || std::filesystem::file_size (path, error) > (std::uintmax_t) maxSize || error)
         return false;
 
     juce::FileInputStream in (file);

@@ -107,19 +107,25 @@ inline void drive (DriveState& st, Context& ctx, const NextValue& next,
 
         double xL = inL[i];
         double xR = inR != nullptr ? inR[i] : inL[i];
-        if (std::fabs (xL) < 1.2e-38) xL = nearZeroNoise (ctx.seeds.driveLeft);
-        if (std::fabs (xR) < 1.2e-38) xR = nearZeroNoise (ctx.seeds.driveRight);
+        if (std::fabs (xL) < 1.2e-38)
+            xL = nearZeroNoise (ctx.seeds.driveLeft);
+        if (std::fabs (xR) < 1.2e-38)
+            xR = nearZeroNoise (ctx.seeds.driveRight);
 
         double lowL, lowR;
         if (st.useFirst)
         {
-            st.lowL1 = (1 - a) * st.lowL1 + a * xL;  lowL = st.lowL1;
-            st.lowR1 = (1 - a) * st.lowR1 + a * xR;  lowR = st.lowR1;
+            st.lowL1 = (1 - a) * st.lowL1 + a * xL;
+            lowL = st.lowL1;
+            st.lowR1 = (1 - a) * st.lowR1 + a * xR;
+            lowR = st.lowR1;
         }
         else
         {
-            st.lowL2 = (1 - a) * st.lowL2 + a * xL;  lowL = st.lowL2;
-            st.lowR2 = (1 - a) * st.lowR2 + a * xR;  lowR = st.lowR2;
+            st.lowL2 = (1 - a) * st.lowL2 + a * xL;
+            lowL = st.lowL2;
+            st.lowR2 = (1 - a) * st.lowR2 + a * xR;
+            lowR = st.lowR2;
         }
         st.useFirst = ! st.useFirst;
 
@@ -249,7 +255,7 @@ inline void seedExtraHeat (ExtraHeatState& st, Random& random)
 {
     for (auto* c : { &st.left, &st.right })
         while (c->seed < 16386)
-            c->seed = (uint32_t) -(int64_t) random.next();
+            c->seed = (uint32_t) - (int64_t) random.next();
 }
 
 //==============================================================================
@@ -272,8 +278,10 @@ inline void warmth (WarmthState& st, Context& ctx, const NextValue& next,
         const double wv = next();
 
         double x[2] = { inL[i], inR != nullptr ? inR[i] : inL[i] };
-        if (std::fabs (x[0]) < 1.2e-38) x[0] = nearZeroNoise (ctx.seeds.warmthLeft);
-        if (std::fabs (x[1]) < 1.2e-38) x[1] = nearZeroNoise (ctx.seeds.warmthRight);
+        if (std::fabs (x[0]) < 1.2e-38)
+            x[0] = nearZeroNoise (ctx.seeds.warmthLeft);
+        if (std::fabs (x[1]) < 1.2e-38)
+            x[1] = nearZeroNoise (ctx.seeds.warmthRight);
         const double dry[2] = { x[0], x[1] };
 
         const double r[2] = { x[0] - st.prevL, x[1] - st.prevR };
@@ -310,8 +318,10 @@ inline void warmth (WarmthState& st, Context& ctx, const NextValue& next,
 
         for (int c = 0; c < 2; ++c)
         {
-            if (st.trim != 1) x[c] *= st.trim;
-            if (st.wet != 1)  x[c] = dry[c] * (1 - st.wet) + x[c] * st.wet;
+            if (st.trim != 1)
+                x[c] *= st.trim;
+            if (st.wet != 1)
+                x[c] = dry[c] * (1 - st.wet) + x[c] * st.wet;
         }
 
         x[0] = ditherA (x[0], st.ditherL, ctx.random);
@@ -336,8 +346,8 @@ public:
     WarmthState warmthState;
 
     NextValue warmthValue = [] { return 50.0f; };
-    NextValue driveValue  = [] { return 50.0f; };
-    NextValue levelValue  = [] { return 50.0f; };
+    NextValue driveValue = [] { return 50.0f; };
+    NextValue levelValue = [] { return 50.0f; };
     float extraHeatTarget = 0.0f;
 
     /** Clears the memories and seeds the extra-heat noise on its first call. */

@@ -4,9 +4,9 @@
 
 namespace juce
 {
-    // JUCE's own step of its message loop; not in its headers, but it is what the loop calls
-    // (the dispatch loop itself is compiled in only where modal loops are permitted).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+// JUCE's own step of its message loop; not in its headers, but it is what the loop calls
+// (the dispatch loop itself is compiled in only where modal loops are permitted).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 namespace copperhaze::test
@@ -26,8 +26,7 @@ void pumpMessagesFor (int milliseconds)
     {
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
-    }
-    while (juce::Time::getMillisecondCounter() < end);
+    } while (juce::Time::getMillisecondCounter() < end);
 }
 
 bool pumpMessagesUntil (const std::function<bool()>& condition, int guardMilliseconds)

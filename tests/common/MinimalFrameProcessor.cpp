@@ -16,7 +16,8 @@ MinimalFrameProcessor::~MinimalFrameProcessor()
 void MinimalFrameProcessor::addPlainEffectParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {
     const std::pair<const char*, float> parameters[] = {
-        { "warmth", 50.0f }, { "drive", 50.0f }, { "extra_heat", 0.0f }, { "level", 50.0f } };
+        { "warmth", 50.0f }, { "drive", 50.0f }, { "extra_heat", 0.0f }, { "level", 50.0f }
+    };
 
     for (const auto& [id, defaultValue] : parameters)
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id,

@@ -28,14 +28,14 @@ public:
         for builds without the effect's sources. */
     static void addPlainEffectParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout);
 
-    juce::AudioProcessorEditor* createEditor() override                 { return nullptr; }
-    bool hasEditor() const override                                     { return false; }
-    void prepareProcessing (double, int) override                       {}
-    void releaseProcessing() override                                   {}
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    void prepareProcessing (double, int) override {}
+    void releaseProcessing() override {}
     void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    int getIconResourceId() override                                    { return 9; }
-    juce::String getPresetFileExtension() override                      { return ".cz_preset"; }
-    void initPresetFolder (const juce::File&) override                  {}
+    int getIconResourceId() override { return 9; }
+    juce::String getPresetFileExtension() override { return ".cz_preset"; }
+    void initPresetFolder (const juce::File&) override {}
 };
 
 } // namespace copperhaze::test

@@ -23,11 +23,11 @@ public:
     /** Ends the server started here. */
     void stop();
 
-    const std::string& getDisplayName() const noexcept   { return displayName; }
+    const std::string& getDisplayName() const noexcept { return displayName; }
 
 private:
     pid_t serverPid = -1;
-    void* atomKeeper = nullptr;     // a display connection
+    void* atomKeeper = nullptr; // a display connection
     std::string displayName;
 };
 

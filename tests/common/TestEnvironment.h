@@ -4,6 +4,6 @@
 
 namespace copperhaze::test
 {
-    /** Each test program supplies its own environment (JUCE initialisation and the like). */
-    testing::Environment* createEnvironment();
+/** Each test program supplies its own environment (JUCE initialisation and the like). */
+testing::Environment* createEnvironment();
 }

@@ -31,13 +31,13 @@ int main (int argc, char** argv)
 
 namespace
 {
-    std::string makeTemporaryHome()
-    {
-        auto pattern = (std::filesystem::temp_directory_path() / "copperhaze-home-XXXXXX").string();
-        if (mkdtemp (pattern.data()) == nullptr)
-            return {};
-        return pattern;
-    }
+std::string makeTemporaryHome()
+{
+    auto pattern = (std::filesystem::temp_directory_path() / "copperhaze-home-XXXXXX").string();
+    if (mkdtemp (pattern.data()) == nullptr)
+        return {};
+    return pattern;
+}
 }
 
 int main (int argc, char** argv)

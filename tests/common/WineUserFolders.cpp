@@ -49,10 +49,7 @@ WineUserFolders::WineUserFolders()
 
     root = makeUniqueFolder();
 
-    ready = ! root.empty()
-         && redirect (L"Personal", root / "Documents")
-         && redirect (L"AppData", root / "AppData" / "Roaming")
-         && redirect (L"Local AppData", root / "AppData" / "Local");
+    ready = ! root.empty() && redirect (L"Personal", root / "Documents") && redirect (L"AppData", root / "AppData" / "Roaming") && redirect (L"Local AppData", root / "AppData" / "Local");
 }
 
 WineUserFolders::~WineUserFolders()

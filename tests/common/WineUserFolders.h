@@ -19,7 +19,7 @@ public:
     ~WineUserFolders();
 
     /** False when running under Wine and the folders could not be redirected. */
-    bool isReady() const noexcept   { return ready; }
+    bool isReady() const noexcept { return ready; }
 
 private:
     struct SavedValue

@@ -56,8 +56,7 @@ inline void setUpFuzzEnvironment()
     for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         unsetenv (name);
 
-    std::atexit ([]
-    {
+    std::atexit ([] {
         std::error_code ignored;
         std::filesystem::remove_all (home, ignored);
     });

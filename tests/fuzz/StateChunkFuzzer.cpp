@@ -6,20 +6,20 @@ using namespace copperhaze::fuzz;
 
 namespace
 {
-    FuzzProcessor* processor = nullptr;
+FuzzProcessor* processor = nullptr;
 
-    juce::MemoryBlock save()
-    {
-        juce::MemoryBlock chunk;
-        processor->getStateInformation (chunk);
-        return chunk;
-    }
+juce::MemoryBlock save()
+{
+    juce::MemoryBlock chunk;
+    processor->getStateInformation (chunk);
+    return chunk;
+}
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     setUpFuzzEnvironment();
-    processor = new FuzzProcessor();    // one processor for the whole run, as in a host session
+    processor = new FuzzProcessor(); // one processor for the whole run, as in a host session
     runPendingMessages();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "tests/host/AllocationCounter.h"
 
-#if defined (__linux__) && defined (__GLIBC__)
+#if defined(__linux__) && defined(__GLIBC__)
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,42 +22,41 @@ extern "C"
 
 namespace
 {
-    // Plain thread-local data of the executable: reading it never allocates.
-    thread_local bool countingOnThisThread = false;
-    thread_local copperhaze::test::allocations::Counts countsOnThisThread;
-    thread_local const char* watchedLibrary = nullptr;
+// Plain thread-local data of the executable: reading it never allocates.
+thread_local bool countingOnThisThread = false;
+thread_local copperhaze::test::allocations::Counts countsOnThisThread;
+thread_local const char* watchedLibrary = nullptr;
 
-    bool isWatchedLibraryOnTheStack() noexcept
+bool isWatchedLibraryOnTheStack() noexcept
+{
+    void* frames[96];
+    const int numFrames = backtrace (frames, 96);
+
+    for (int i = 0; i < numFrames; ++i)
     {
-        void* frames[96];
-        const int numFrames = backtrace (frames, 96);
+        Dl_info info;
 
-        for (int i = 0; i < numFrames; ++i)
-        {
-            Dl_info info;
-
-            if (dladdr (frames[i], &info) != 0 && info.dli_fname != nullptr
-                 && std::strstr (info.dli_fname, watchedLibrary) != nullptr)
-                return true;
-        }
-
-        return false;
+        if (dladdr (frames[i], &info) != 0 && info.dli_fname != nullptr && std::strstr (info.dli_fname, watchedLibrary) != nullptr)
+            return true;
     }
 
-    void noteAllocation() noexcept
-    {
-        if (! countingOnThisThread)
-            return;
+    return false;
+}
 
-        // Looking at the stack must not count itself.
-        countingOnThisThread = false;
-        ++countsOnThisThread.total;
+void noteAllocation() noexcept
+{
+    if (! countingOnThisThread)
+        return;
 
-        if (watchedLibrary != nullptr && isWatchedLibraryOnTheStack())
-            ++countsOnThisThread.fromLibrary;
+    // Looking at the stack must not count itself.
+    countingOnThisThread = false;
+    ++countsOnThisThread.total;
 
-        countingOnThisThread = true;
-    }
+    if (watchedLibrary != nullptr && isWatchedLibraryOnTheStack())
+        ++countsOnThisThread.fromLibrary;
+
+    countingOnThisThread = true;
+}
 }
 
 // The executable's definitions take precedence over libc's for every library in the process,
@@ -123,48 +122,47 @@ extern "C"
 
 namespace copperhaze::test::allocations
 {
-    bool isCountingAvailable() noexcept
-    {
-        // A memory checker such as valgrind puts its own allocator in place of these; then
-        // nothing is counted, and the tests must not take silence for success.
-        static const bool available = []
-        {
-            beginCounting (nullptr);
-            void* (*volatile allocate) (std::size_t) = std::malloc;
-            auto* probe = allocate (16);
-            const auto counts = endCounting();
-            std::free (probe);
-            return counts.total > 0;
-        }();
+bool isCountingAvailable() noexcept
+{
+    // A memory checker such as valgrind puts its own allocator in place of these; then
+    // nothing is counted, and the tests must not take silence for success.
+    static const bool available = [] {
+        beginCounting (nullptr);
+        void* (*volatile allocate) (std::size_t) = std::malloc;
+        auto* probe = allocate (16);
+        const auto counts = endCounting();
+        std::free (probe);
+        return counts.total > 0;
+    }();
 
-        return available;
-    }
+    return available;
+}
 
-    void beginCounting (const char* libraryNamePart) noexcept
-    {
-        // The first stack walk loads the unwinder, which allocates; do it before counting.
-        void* frames[4];
-        backtrace (frames, 4);
+void beginCounting (const char* libraryNamePart) noexcept
+{
+    // The first stack walk loads the unwinder, which allocates; do it before counting.
+    void* frames[4];
+    backtrace (frames, 4);
 
-        watchedLibrary = libraryNamePart;
-        countsOnThisThread = {};
-        countingOnThisThread = true;
-    }
+    watchedLibrary = libraryNamePart;
+    countsOnThisThread = {};
+    countingOnThisThread = true;
+}
 
-    Counts endCounting() noexcept
-    {
-        countingOnThisThread = false;
-        return countsOnThisThread;
-    }
+Counts endCounting() noexcept
+{
+    countingOnThisThread = false;
+    return countsOnThisThread;
+}
 }
 
 #else
 
 namespace copperhaze::test::allocations
 {
-    bool isCountingAvailable() noexcept     { return false; }
-    void beginCounting (const char*) noexcept {}
-    Counts endCounting() noexcept           { return {}; }
+bool isCountingAvailable() noexcept { return false; }
+void beginCounting (const char*) noexcept {}
+Counts endCounting() noexcept { return {}; }
 }
 
 #endif

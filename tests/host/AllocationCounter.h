@@ -12,8 +12,8 @@ bool isCountingAvailable() noexcept;
 
 struct Counts
 {
-    std::size_t total = 0;          // every allocation on the counting thread
-    std::size_t fromLibrary = 0;    // those with code of the watched library on the call stack
+    std::size_t total = 0;       // every allocation on the counting thread
+    std::size_t fromLibrary = 0; // those with code of the watched library on the call stack
 };
 
 /** Starts counting, from zero, the allocations made on the calling thread. Those made while

@@ -14,19 +14,19 @@ using namespace copperhaze::test;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
 
-    t_fstPtrInt stubHostCallback (AEffect*, int opcode, int, t_fstPtrInt, void* const, float)
-    {
-        return opcode == audioMasterVersion ? 2400 : 0;
-    }
+t_fstPtrInt stubHostCallback (AEffect*, int opcode, int, t_fstPtrInt, void* const, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
 
-    /** The plug-in's binary, as it shows in the loaded libraries' file names. */
-    std::string binaryName (PluginFormat format)
-    {
-        return PluginHost::getBuiltBinary (format).getFileName().toStdString();
-    }
+/** The plug-in's binary, as it shows in the loaded libraries' file names. */
+std::string binaryName (PluginFormat format)
+{
+    return PluginHost::getBuiltBinary (format).getFileName().toStdString();
+}
 }
 
 TEST (AllocationCounter, SeesAllocationsOfThisProgramAndOfTheLoadedPlugin)
@@ -46,7 +46,7 @@ TEST (AllocationCounter, SeesAllocationsOfThisProgramAndOfTheLoadedPlugin)
     // its buffers. The raw entry point is used so that no host code runs in between.
     juce::DynamicLibrary library;
     ASSERT_TRUE (library.open (PluginHost::getBuiltBinary (PluginFormat::vst2).getFullPathName()));
-    auto entryPoint = (AEffect* (*) (audioMasterCallback)) library.getFunction ("VSTPluginMain");
+    auto entryPoint = (AEffect * (*) (audioMasterCallback)) library.getFunction ("VSTPluginMain");
     ASSERT_NE (entryPoint, nullptr);
     auto* effect = entryPoint (stubHostCallback);
     ASSERT_NE (effect, nullptr);
@@ -136,7 +136,7 @@ TEST_P (AllocationTest, ProcessBlockAllocatesNothingOncePrepared)
 
     const auto counts = countWhileProcessing (64);
     EXPECT_EQ (counts.fromLibrary, 0u);
-    EXPECT_EQ (counts.total, 0u);   // the host's side too, in steady processing
+    EXPECT_EQ (counts.total, 0u); // the host's side too, in steady processing
 }
 
 TEST_P (AllocationTest, BypassCrossfadeAllocatesNothing)
@@ -148,10 +148,11 @@ TEST_P (AllocationTest, BypassCrossfadeAllocatesNothing)
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
 
-    const auto counts = countWhileProcessing (48, [&] (int block)
-    {
-        if (block == 0)  bypass->setValue (1.0f);
-        if (block == 24) bypass->setValue (0.0f);
+    const auto counts = countWhileProcessing (48, [&] (int block) {
+        if (block == 0)
+            bypass->setValue (1.0f);
+        if (block == 24)
+            bypass->setValue (0.0f);
     });
 
     EXPECT_EQ (counts.fromLibrary, 0u);
@@ -169,61 +170,61 @@ TEST_P (AllocationTest, ReleasingAndPreparingAgainKeepsProcessingFreeOfAllocatio
 //==============================================================================
 namespace
 {
-    /** What a host automates: every parameter in turn, to values that differ each time. */
-    struct AutomationPoint
-    {
-        const char* name;
-        float value;
-    };
+/** What a host automates: every parameter in turn, to values that differ each time. */
+struct AutomationPoint
+{
+    const char* name;
+    float value;
+};
 
-    AutomationPoint automationPoint (int index)
+AutomationPoint automationPoint (int index)
+{
+    static const char* const names[] = { "Drive", "Warmth", "ExtraHeat", "Level", "Input", "Output", "Bypass" };
+    const auto* name = names[index % 7];
+    const auto step = (float) ((index * 37) % 101) / 100.0f;
+    return { name, juce::String (name) == "Bypass" ? (float) ((index / 7) % 2) : step };
+}
+
+/** A thread of its own standing for the host's audio thread: in a plug-in the message thread
+    may be the host's main thread, and only a block processed elsewhere shows what the audio
+    thread does. The blocks run one at a time, each when the test asks for it. */
+class AudioThread : private juce::Thread
+{
+public:
+    AudioThread() : juce::Thread ("test audio") { startThread(); }
+    ~AudioThread() override
     {
-        static const char* const names[] = { "Drive", "Warmth", "ExtraHeat", "Level", "Input", "Output", "Bypass" };
-        const auto* name = names[index % 7];
-        const auto step = (float) ((index * 37) % 101) / 100.0f;
-        return { name, juce::String (name) == "Bypass" ? (float) ((index / 7) % 2) : step };
+        signalThreadShouldExit();
+        requested.signal();
+        stopThread (10000);
     }
 
-    /** A thread of its own standing for the host's audio thread: in a plug-in the message thread
-        may be the host's main thread, and only a block processed elsewhere shows what the audio
-        thread does. The blocks run one at a time, each when the test asks for it. */
-    class AudioThread : private juce::Thread
+    /** Runs the job on the audio thread and waits for it. */
+    void runBlock (std::function<void()> jobToRun)
     {
-    public:
-        AudioThread() : juce::Thread ("test audio") { startThread(); }
-        ~AudioThread() override
+        job = std::move (jobToRun);
+        requested.signal();
+        done.wait();
+    }
+
+private:
+    void run() override
+    {
+        for (;;)
         {
-            signalThreadShouldExit();
-            requested.signal();
-            stopThread (10000);
+            requested.wait();
+
+            if (threadShouldExit())
+                return;
+
+            job();
+            done.signal();
         }
+    }
 
-        /** Runs the job on the audio thread and waits for it. */
-        void runBlock (std::function<void()> jobToRun)
-        {
-            job = std::move (jobToRun);
-            requested.signal();
-            done.wait();
-        }
-
-    private:
-        void run() override
-        {
-            for (;;)
-            {
-                requested.wait();
-
-                if (threadShouldExit())
-                    return;
-
-                job();
-                done.signal();
-            }
-        }
-
-        std::function<void()> job;
-        juce::WaitableEvent requested, done;
-    };
+    std::function<void()> job;
+    juce::WaitableEvent requested, done;
+};
 }
 
 TEST_P (AllocationTest, BlocksCarryingHostAutomationAllocateNothing)
@@ -241,10 +242,8 @@ TEST_P (AllocationTest, BlocksCarryingHostAutomationAllocateNothing)
 
     allocations::Counts between, inside;
 
-    auto countBlock = [&] (allocations::Counts& sum, const std::function<void()>& automate)
-    {
-        audioThread.runBlock ([&]
-        {
+    auto countBlock = [&] (allocations::Counts& sum, const std::function<void()>& automate) {
+        audioThread.runBlock ([&] {
             block.makeCopyOf (noise, true);
             allocations::beginCounting (pluginName.c_str());
 

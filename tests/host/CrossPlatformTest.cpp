@@ -16,117 +16,116 @@ using namespace copperhaze::test;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    constexpr int numSamples = 140 * blockSize;
-    constexpr float tolerance = 1.0e-6f;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int numSamples = 140 * blockSize;
+constexpr float tolerance = 1.0e-6f;
 
-    // Away from every default, so that both gains and all three effect stages take part.
-    const std::pair<const char*, float> settings[] = {
-        { "Input", 0.62f }, { "Output", 0.41f }, { "Warmth", 0.73f },
-        { "Drive", 0.88f }, { "ExtraHeat", 0.35f }, { "Level", 0.57f }
-    };
+// Away from every default, so that both gains and all three effect stages take part.
+const std::pair<const char*, float> settings[] = {
+    { "Input", 0.62f }, { "Output", 0.41f }, { "Warmth", 0.73f }, { "Drive", 0.88f }, { "ExtraHeat", 0.35f }, { "Level", 0.57f }
+};
 
-    juce::File getOutputFolder()
+juce::File getOutputFolder()
+{
+    return juce::File (COPPERHAZE_HOST_OUTPUT_DIR);
+}
+
+juce::String getFileName (PluginFormat format, const juce::String& what)
+{
+    return "copperhaze-" + juce::String (toString (format)).toLowerCase() + "-" + what;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+
+    if (stream == nullptr)
+        return false;
+
+    // 32-bit WAV is IEEE float: the samples are kept exactly.
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+        stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+std::optional<juce::AudioBuffer<float>> readWav (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (
+        file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return std::nullopt;
+
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+
+    if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
+        return std::nullopt;
+
+    return buffer;
+}
+
+/** A prepared instance with the settings above, every smoothed value already at its target. */
+std::unique_ptr<juce::AudioPluginInstance> loadWithSettings (PluginHost& host, PluginFormat format)
+{
+    auto plugin = host.loadPrepared (format, sampleRate, blockSize);
+
+    if (plugin == nullptr)
+        return {};
+
+    for (const auto& [name, value] : settings)
+        setParameter (*plugin, name, value);
+
+    // The processor takes parameter changes up on its message thread. Preparing again once it
+    // has starts the smoothing at the targets, so that the output does not depend on when
+    // that happened.
+    pumpMessages (500);
+    plugin->releaseResources();
+    plugin->prepareToPlay (sampleRate, blockSize);
+    return plugin;
+}
+
+/** The largest difference between two equally sized signals, and where it is. */
+struct Difference
+{
+    float largest = 0.0f;
+    int channel = 0, sample = 0;
+};
+
+Difference compare (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    Difference result;
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
     {
-        return juce::File (COPPERHAZE_HOST_OUTPUT_DIR);
-    }
-
-    juce::String getFileName (PluginFormat format, const juce::String& what)
-    {
-        return "copperhaze-" + juce::String (toString (format)).toLowerCase() + "-" + what;
-    }
-
-    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
-    {
-        file.deleteFile();
-        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-
-        if (stream == nullptr)
-            return false;
-
-        // 32-bit WAV is IEEE float: the samples are kept exactly.
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
-
-        if (writer == nullptr)
-            return false;
-
-        stream.release();
-        return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    }
-
-    std::optional<juce::AudioBuffer<float>> readWav (const juce::File& file)
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (
-            file.createInputStream().release(), true));
-
-        if (reader == nullptr)
-            return std::nullopt;
-
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-
-        if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
-            return std::nullopt;
-
-        return buffer;
-    }
-
-    /** A prepared instance with the settings above, every smoothed value already at its target. */
-    std::unique_ptr<juce::AudioPluginInstance> loadWithSettings (PluginHost& host, PluginFormat format)
-    {
-        auto plugin = host.loadPrepared (format, sampleRate, blockSize);
-
-        if (plugin == nullptr)
-            return {};
-
-        for (const auto& [name, value] : settings)
-            setParameter (*plugin, name, value);
-
-        // The processor takes parameter changes up on its message thread. Preparing again once it
-        // has starts the smoothing at the targets, so that the output does not depend on when
-        // that happened.
-        pumpMessages (500);
-        plugin->releaseResources();
-        plugin->prepareToPlay (sampleRate, blockSize);
-        return plugin;
-    }
-
-    /** The largest difference between two equally sized signals, and where it is. */
-    struct Difference
-    {
-        float largest = 0.0f;
-        int channel = 0, sample = 0;
-    };
-
-    Difference compare (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        Difference result;
-
-        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
         {
-            for (int i = 0; i < a.getNumSamples(); ++i)
-            {
-                const auto difference = std::abs (a.getSample (channel, i) - b.getSample (channel, i));
+            const auto difference = std::abs (a.getSample (channel, i) - b.getSample (channel, i));
 
-                // A NaN on either side counts as the largest possible difference.
-                if (! (difference <= result.largest))
-                    result = { std::isnan (difference) ? std::numeric_limits<float>::infinity() : difference, channel, i };
-            }
+            // A NaN on either side counts as the largest possible difference.
+            if (! (difference <= result.largest))
+                result = { std::isnan (difference) ? std::numeric_limits<float>::infinity() : difference, channel, i };
         }
-
-        return result;
     }
 
-    std::vector<float> getParameterValues (juce::AudioPluginInstance& plugin)
-    {
-        std::vector<float> values;
+    return result;
+}
 
-        for (auto* parameter : plugin.getParameters())
-            values.push_back (parameter->getValue());
+std::vector<float> getParameterValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
 
-        return values;
-    }
+    for (auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
 }
 
 class CrossPlatformTest : public testing::TestWithParam<PluginFormat>
@@ -137,7 +136,7 @@ protected:
         ASSERT_TRUE (getOutputFolder().createDirectory()) << getOutputFolder().getFullPathName();
     }
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     /** What the Linux build recorded; fails the test when it is missing. */
     static juce::File getLinuxRecord (PluginFormat format, const juce::String& what)
     {
@@ -148,7 +147,7 @@ protected:
                                                        "and must run first (scripts/test.sh runs them first)";
         return file;
     }
-   #endif
+#endif
 
     PluginHost host;
 };
@@ -157,14 +156,14 @@ TEST_P (CrossPlatformTest, ProcessesTheSameInputIntoTheSameOutputOnLinuxAndWindo
 {
     const auto format = GetParam();
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     const auto input = readWav (getLinuxRecord (format, "input.wav"));
     const auto linuxOutput = readWav (getLinuxRecord (format, "output.wav"));
     ASSERT_TRUE (input.has_value() && linuxOutput.has_value());
     ASSERT_EQ (input->getNumChannels(), 2);
-   #else
+#else
     const std::optional<juce::AudioBuffer<float>> input = makeNoise (numSamples, 0.8f, 20002);
-   #endif
+#endif
 
     // Two separate instances: what is recorded or compared must not depend on the instance.
     auto first = loadWithSettings (host, format);
@@ -181,15 +180,15 @@ TEST_P (CrossPlatformTest, ProcessesTheSameInputIntoTheSameOutputOnLinuxAndWindo
     const auto silence = juce::AudioBuffer<float> (output.getNumChannels(), output.getNumSamples());
     EXPECT_GT (compare (output, silence).largest, 0.01f) << "the plug-in produced (almost) silence";
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     ASSERT_EQ (linuxOutput->getNumChannels(), output.getNumChannels());
     ASSERT_EQ (linuxOutput->getNumSamples(), output.getNumSamples());
     const auto againstLinux = compare (output, *linuxOutput);
     EXPECT_LE (againstLinux.largest, tolerance) << "Windows and Linux differ by " << againstLinux.largest << " at channel "
-                                         << againstLinux.channel << ", sample " << againstLinux.sample;
-   #else
+                                                << againstLinux.channel << ", sample " << againstLinux.sample;
+#else
     EXPECT_TRUE (writeWav (getOutputFolder().getChildFile (getFileName (format, "input.wav")), *input));
-   #endif
+#endif
 
     // Kept for a look when the comparison fails.
     EXPECT_TRUE (writeWav (getOutputFolder().getChildFile (getFileName (format, "output.wav")), output));
@@ -206,8 +205,7 @@ TEST_P (CrossPlatformTest, StateCrossesBetweenLinuxAndWindows)
     saver->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);
 
-    const auto restoredValues = [&] (const juce::MemoryBlock& data)
-    {
+    const auto restoredValues = [&] (const juce::MemoryBlock& data) {
         auto restorer = host.loadPrepared (format, sampleRate, blockSize);
 
         if (restorer == nullptr)
@@ -218,8 +216,7 @@ TEST_P (CrossPlatformTest, StateCrossesBetweenLinuxAndWindows)
         return getParameterValues (*restorer);
     };
 
-    const auto expectSameValues = [&] (const std::vector<float>& actual, const char* source)
-    {
+    const auto expectSameValues = [&] (const std::vector<float>& actual, const char* source) {
         ASSERT_EQ (actual.size(), expected.size()) << source;
 
         for (size_t i = 0; i < expected.size(); ++i)
@@ -228,11 +225,11 @@ TEST_P (CrossPlatformTest, StateCrossesBetweenLinuxAndWindows)
 
     expectSameValues (restoredValues (state), "state saved here");
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     juce::MemoryBlock linuxState;
     ASSERT_TRUE (getLinuxRecord (format, "state.bin").loadFileAsData (linuxState));
     expectSameValues (restoredValues (linuxState), "state saved by the Linux build");
-   #endif
+#endif
 
     EXPECT_TRUE (getOutputFolder().getChildFile (getFileName (format, "state.bin")).replaceWithData (state.getData(), state.getSize()));
 }

@@ -20,395 +20,393 @@ using namespace copperhaze::test;
 
 namespace
 {
-    bool isEditorSuite (const char* suiteName)
+bool isEditorSuite (const char* suiteName)
+{
+    return juce::String (suiteName).contains ("EditorHost");
+}
+
+/** Gives the process a display of its own when it runs editor cases: the input they inject
+    must reach their windows alone. Registered before the program's own environment, so
+    that DISPLAY is set before anything connects to X. */
+class PrivateDisplayEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
     {
-        return juce::String (suiteName).contains ("EditorHost");
+        auto& unitTest = *testing::UnitTest::GetInstance();
+        bool needed = false;
+
+        for (int i = 0; i < unitTest.total_test_suite_count(); ++i)
+            if (auto* suite = unitTest.GetTestSuite (i); suite->should_run() && isEditorSuite (suite->name()))
+                needed = true;
+
+        if (! needed)
+            return;
+
+        std::string error;
+        ASSERT_TRUE (server.start (1600, 1200, error)) << error;
     }
 
-    /** Gives the process a display of its own when it runs editor cases: the input they inject
-        must reach their windows alone. Registered before the program's own environment, so
-        that DISPLAY is set before anything connects to X. */
-    class PrivateDisplayEnvironment : public testing::Environment
+    void TearDown() override { server.stop(); }
+
+private:
+    PrivateXServer server;
+};
+
+[[maybe_unused]] auto* const privateDisplay = testing::AddGlobalTestEnvironment (new PrivateDisplayEnvironment());
+
+//==============================================================================
+/** Where the editor puts its parts, worked out here from the layout rules, not read from
+    the plug-in. */
+namespace layout
+{
+    constexpr int barHeight = 30;      // toolbar and status bar
+    constexpr int titleBarHeight = 20; // of the control-panel frame
+    constexpr int shadow = 4;          // right and bottom margin of the frame
+
+    // The panel artwork (2179 x 576) at the Copperhaze panel's scale 0.4.
+    const juce::Point<int> panelSize { juce::roundToInt (2179 * 0.4), juce::roundToInt (576 * 0.4) };
+
+    const juce::Point<int> minimumEditorSize { panelSize.x + 120, panelSize.y + 200 };
+
+    juce::Rectangle<int> mainPanel (juce::Point<int> editorSize)
     {
-    public:
-        void SetUp() override
-        {
-            auto& unitTest = *testing::UnitTest::GetInstance();
-            bool needed = false;
-
-            for (int i = 0; i < unitTest.total_test_suite_count(); ++i)
-                if (auto* suite = unitTest.GetTestSuite (i); suite->should_run() && isEditorSuite (suite->name()))
-                    needed = true;
-
-            if (! needed)
-                return;
-
-            std::string error;
-            ASSERT_TRUE (server.start (1600, 1200, error)) << error;
-        }
-
-        void TearDown() override   { server.stop(); }
-
-    private:
-        PrivateXServer server;
-    };
-
-    [[maybe_unused]] auto* const privateDisplay = testing::AddGlobalTestEnvironment (new PrivateDisplayEnvironment());
-
-    //==============================================================================
-    /** Where the editor puts its parts, worked out here from the layout rules, not read from
-        the plug-in. */
-    namespace layout
-    {
-        constexpr int barHeight = 30;           // toolbar and status bar
-        constexpr int titleBarHeight = 20;      // of the control-panel frame
-        constexpr int shadow = 4;               // right and bottom margin of the frame
-
-        // The panel artwork (2179 x 576) at the Copperhaze panel's scale 0.4.
-        const juce::Point<int> panelSize { juce::roundToInt (2179 * 0.4), juce::roundToInt (576 * 0.4) };
-
-        const juce::Point<int> minimumEditorSize { panelSize.x + 120, panelSize.y + 200 };
-
-        juce::Rectangle<int> mainPanel (juce::Point<int> editorSize)
-        {
-            return { 0, barHeight, editorSize.x, editorSize.y - 2 * barHeight };
-        }
-
-        /** The expanded frame for a stored centre position (fractions of the main panel). */
-        juce::Rectangle<int> frame (juce::Point<int> editorSize, juce::Point<float> position)
-        {
-            const auto area = mainPanel (editorSize);
-            const int width = panelSize.x + shadow, height = titleBarHeight + panelSize.y + shadow;
-            const int x = area.getX() + juce::roundToInt ((float) area.getWidth() * position.x) - width / 2;
-            const int y = area.getY() + juce::roundToInt ((float) area.getHeight() * position.y) - height / 2;
-            return { juce::jmin (juce::jmax (x, area.getX()), area.getRight() - width),
-                     juce::jmin (juce::jmax (y, area.getY()), area.getBottom() - height), width, height };
-        }
-
-        /** A point on the frame's title bar, left of its collapse button. */
-        juce::Point<int> titleBarPoint (juce::Rectangle<int> frameBounds)
-        {
-            return frameBounds.getPosition() + juce::Point<int> (frameBounds.getWidth() / 4, titleBarHeight / 2);
-        }
-
-        /** The centre of the Drive knob's dial (above its value box), in editor pixels. Its strip
-            places it at (0.206569, 0.444478, 0.0619266, 0.413043) of the panel. */
-        juce::Point<int> driveKnobCentre (juce::Rectangle<int> frameBounds)
-        {
-            const double w = panelSize.x, h = panelSize.y;
-            const int left = (int) std::floor (w * 0.206569), top = (int) std::floor (h * 0.444478);
-            const int right = (int) std::ceil (w * 0.206569 + w * 0.0619266);
-            const int bottom = (int) std::ceil (h * 0.444478 + h * 0.413043);
-            const int valueBoxHeight = 20;
-            const juce::Rectangle<int> dial (left, top, right - left, bottom - top - valueBoxHeight);
-            return frameBounds.getPosition() + juce::Point<int> (0, titleBarHeight) + dial.getCentre();
-        }
-
-        /** The frame's title-bar colour: the title-bar colour 0xff17212b made brighter by 0.1. */
-        const juce::Colour titleBarColour = juce::Colour (0xff17212b).brighter (0.1f);
+        return { 0, barHeight, editorSize.x, editorSize.y - 2 * barHeight };
     }
 
-    //==============================================================================
-    int countThreadsNamed (const juce::String& name)
+    /** The expanded frame for a stored centre position (fractions of the main panel). */
+    juce::Rectangle<int> frame (juce::Point<int> editorSize, juce::Point<float> position)
     {
-        int count = 0;
+        const auto area = mainPanel (editorSize);
+        const int width = panelSize.x + shadow, height = titleBarHeight + panelSize.y + shadow;
+        const int x = area.getX() + juce::roundToInt ((float) area.getWidth() * position.x) - width / 2;
+        const int y = area.getY() + juce::roundToInt ((float) area.getHeight() * position.y) - height / 2;
+        return { juce::jmin (juce::jmax (x, area.getX()), area.getRight() - width),
+                 juce::jmin (juce::jmax (y, area.getY()), area.getBottom() - height), width, height };
+    }
 
-        for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
-                                                               juce::File::findDirectories))
-            if (task.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+    /** A point on the frame's title bar, left of its collapse button. */
+    juce::Point<int> titleBarPoint (juce::Rectangle<int> frameBounds)
+    {
+        return frameBounds.getPosition() + juce::Point<int> (frameBounds.getWidth() / 4, titleBarHeight / 2);
+    }
+
+    /** The centre of the Drive knob's dial (above its value box), in editor pixels. Its strip
+        places it at (0.206569, 0.444478, 0.0619266, 0.413043) of the panel. */
+    juce::Point<int> driveKnobCentre (juce::Rectangle<int> frameBounds)
+    {
+        const double w = panelSize.x, h = panelSize.y;
+        const int left = (int) std::floor (w * 0.206569), top = (int) std::floor (h * 0.444478);
+        const int right = (int) std::ceil (w * 0.206569 + w * 0.0619266);
+        const int bottom = (int) std::ceil (h * 0.444478 + h * 0.413043);
+        const int valueBoxHeight = 20;
+        const juce::Rectangle<int> dial (left, top, right - left, bottom - top - valueBoxHeight);
+        return frameBounds.getPosition() + juce::Point<int> (0, titleBarHeight) + dial.getCentre();
+    }
+
+    /** The frame's title-bar colour: the title-bar colour 0xff17212b made brighter by 0.1. */
+    const juce::Colour titleBarColour = juce::Colour (0xff17212b).brighter (0.1f);
+}
+
+//==============================================================================
+int countThreadsNamed (const juce::String& name)
+{
+    int count = 0;
+
+    for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                           juce::File::findDirectories))
+        if (task.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+            ++count;
+
+    return count;
+}
+
+int countThreads()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+int countOpenFiles()
+{
+    return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+}
+
+/** Resident memory in kB. */
+juce::int64 residentKilobytes()
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+
+    for (auto& line : lines)
+        if (line.startsWith ("VmRSS:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    return 0;
+}
+
+/** How many pixels of the image are within a small distance of the colour. */
+int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+
+            if (std::abs (c.getRed() - colour.getRed()) <= 3 && std::abs (c.getGreen() - colour.getGreen()) <= 3 && std::abs (c.getBlue() - colour.getBlue()) <= 3)
                 ++count;
+        }
 
-        return count;
+    return count;
+}
+
+/** Has libcurl, through its own calls, try a closed local port. */
+bool tryLocalConnectionThroughCurl()
+{
+    auto* library = dlopen ("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+
+    if (library == nullptr)
+        return false;
+
+    using Init = void* (*) ();
+    using SetOption = int (*) (void*, int, ...);
+    using Perform = int (*) (void*);
+    using Cleanup = void (*) (void*);
+    auto init = reinterpret_cast<Init> (dlsym (library, "curl_easy_init"));
+    auto setOption = reinterpret_cast<SetOption> (dlsym (library, "curl_easy_setopt"));
+    auto perform = reinterpret_cast<Perform> (dlsym (library, "curl_easy_perform"));
+    auto cleanup = reinterpret_cast<Cleanup> (dlsym (library, "curl_easy_cleanup"));
+
+    if (init == nullptr || setOption == nullptr || perform == nullptr || cleanup == nullptr)
+        return false;
+
+    if (auto* handle = init())
+    {
+        setOption (handle, CURLOPT_URL, "http://127.0.0.1:9/");
+        setOption (handle, CURLOPT_CONNECTTIMEOUT_MS, 500L);
+        perform (handle);
+        cleanup (handle);
     }
 
-    int countThreads()
+    dlclose (library);
+    return true;
+}
+
+/** Counts the host's gestures and value changes of one parameter. */
+struct ParameterWatch : public juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterWatch (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~ParameterWatch() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? gestureStarts : gestureEnds); }
+
+    juce::AudioProcessorParameter& parameter;
+    std::atomic<int> changes { 0 }, gestureStarts { 0 }, gestureEnds { 0 };
+};
+
+/** Runs the plug-in's processBlock on a thread of its own, as a host's audio thread does,
+    with silence, until stopped. */
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& pluginToRun, int blockSize = 512)
+        : plugin (pluginToRun), thread ([this, blockSize] { run (blockSize); })
     {
-        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
     }
 
-    int countOpenFiles()
+    ~AudioThread() { stop(); }
+
+    void stop()
     {
-        return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
     }
 
-    /** Resident memory in kB. */
-    juce::int64 residentKilobytes()
+    int getBlocks() const { return blocks.load(); }
+
+private:
+    void run (int blockSize)
     {
-        juce::StringArray lines;
-        lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
 
-        for (auto& line : lines)
-            if (line.startsWith ("VmRSS:"))
-                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-
-        return 0;
+        while (running)
+        {
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
     }
 
-    /** How many pixels of the image are within a small distance of the colour. */
-    int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+//==============================================================================
+class EditorHostTest : public testing::TestWithParam<PluginFormat>
+{
+protected:
+    void SetUp() override
     {
-        int count = 0;
-        area = area.getIntersection (image.getBounds());
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-
-                if (std::abs (c.getRed() - colour.getRed()) <= 3 && std::abs (c.getGreen() - colour.getGreen()) <= 3
-                    && std::abs (c.getBlue() - colour.getBlue()) <= 3)
-                    ++count;
-            }
-
-        return count;
+        ASSERT_TRUE (input.isAvailable()) << "no X display with XTest";
+        plugin = host.loadPrepared (GetParam(), 48000.0, 512);
+        ASSERT_NE (plugin, nullptr);
     }
 
-    /** Has libcurl, through its own calls, try a closed local port. */
-    bool tryLocalConnectionThroughCurl()
+    void TearDown() override
     {
-        auto* library = dlopen ("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        windows.clear();
+        plugin.reset();
+    }
 
-        if (library == nullptr)
+    /** Opens an instance's editor in a new host window and waits until the plug-in's own
+        window is on the screen at the editor's size. */
+    EditorWindow& openEditor (juce::AudioPluginInstance& instance, juce::Point<int> position = { 40, 60 })
+    {
+        windows.push_back (std::make_unique<EditorWindow> (instance, position));
+        auto& window = *windows.back();
+        EXPECT_NE (window.getEditor(), nullptr);
+        EXPECT_TRUE (eventually ([&] { return findPluginWindow (window).id != 0; }, 10000))
+            << "no plug-in window of the editor's size on the screen";
+        EXPECT_TRUE (eventually ([&] { return showsToolbar (window); }, 10000)) << "the editor draws nothing";
+        pumpMessages (200);
+        return window;
+    }
+
+    EditorWindow& openEditor() { return openEditor (*plugin); }
+
+    /** The editor's first frame is on the screen: the toolbar strip along its top. */
+    bool showsToolbar (EditorWindow& window) const
+    {
+        if (findPluginWindow (window).id == 0)
             return false;
 
-        using Init = void* (*)();
-        using SetOption = int (*) (void*, int, ...);
-        using Perform = int (*) (void*);
-        using Cleanup = void (*) (void*);
-        auto init = reinterpret_cast<Init> (dlsym (library, "curl_easy_init"));
-        auto setOption = reinterpret_cast<SetOption> (dlsym (library, "curl_easy_setopt"));
-        auto perform = reinterpret_cast<Perform> (dlsym (library, "curl_easy_perform"));
-        auto cleanup = reinterpret_cast<Cleanup> (dlsym (library, "curl_easy_cleanup"));
-
-        if (init == nullptr || setOption == nullptr || perform == nullptr || cleanup == nullptr)
-            return false;
-
-        if (auto* handle = init())
-        {
-            setOption (handle, CURLOPT_URL, "http://127.0.0.1:9/");
-            setOption (handle, CURLOPT_CONNECTTIMEOUT_MS, 500L);
-            perform (handle);
-            cleanup (handle);
-        }
-
-        dlclose (library);
-        return true;
+        const auto width = editorSize (window).x;
+        const auto strip = input.grabScreen (editorScreenBounds (window).withHeight (layout::barHeight));
+        return countPixelsNear (strip, strip.getBounds(), juce::Colour (0xff17212b)) > width * 10;
     }
 
-    /** Counts the host's gestures and value changes of one parameter. */
-    struct ParameterWatch : public juce::AudioProcessorParameter::Listener
+    void closeEditors()
     {
-        explicit ParameterWatch (juce::AudioProcessorParameter& p) : parameter (p)  { parameter.addListener (this); }
-        ~ParameterWatch() override                                                  { parameter.removeListener (this); }
+        windows.clear();
+        pumpMessages (100);
+    }
 
-        void parameterValueChanged (int, float) override                { ++changes; }
-        void parameterGestureChanged (int, bool starting) override      { ++(starting ? gestureStarts : gestureEnds); }
-
-        juce::AudioProcessorParameter& parameter;
-        std::atomic<int> changes { 0 }, gestureStarts { 0 }, gestureEnds { 0 };
-    };
-
-    /** Runs the plug-in's processBlock on a thread of its own, as a host's audio thread does,
-        with silence, until stopped. */
-    class AudioThread
+    /** The plug-in's X window embedded in the host's window: the outermost mapped
+        descendant of the editor's size. It is looked up on the screen rather than taken
+        from where the host's editor is, because a host may place it elsewhere in its
+        window (JUCE's VST2 hosting on Linux puts it over the window's title bar). */
+    XTestInput::Window findPluginWindow (EditorWindow& window) const
     {
-    public:
-        explicit AudioThread (juce::AudioPluginInstance& pluginToRun, int blockSize = 512)
-            : plugin (pluginToRun), thread ([this, blockSize] { run (blockSize); })
-        {
-        }
+        auto* editor = window.getEditor();
 
-        ~AudioThread()   { stop(); }
-
-        void stop()
-        {
-            running = false;
-
-            if (thread.joinable())
-                thread.join();
-        }
-
-        int getBlocks() const   { return blocks.load(); }
-
-    private:
-        void run (int blockSize)
-        {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-
-            while (running)
-            {
-                buffer.clear();
-                plugin.processBlock (buffer, midi);
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-        }
-
-        juce::AudioPluginInstance& plugin;
-        std::atomic<bool> running { true };
-        std::atomic<int> blocks { 0 };
-        std::thread thread;
-    };
-
-    //==============================================================================
-    class EditorHostTest : public testing::TestWithParam<PluginFormat>
-    {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE (input.isAvailable()) << "no X display with XTest";
-            plugin = host.loadPrepared (GetParam(), 48000.0, 512);
-            ASSERT_NE (plugin, nullptr);
-        }
-
-        void TearDown() override
-        {
-            windows.clear();
-            plugin.reset();
-        }
-
-        /** Opens an instance's editor in a new host window and waits until the plug-in's own
-            window is on the screen at the editor's size. */
-        EditorWindow& openEditor (juce::AudioPluginInstance& instance, juce::Point<int> position = { 40, 60 })
-        {
-            windows.push_back (std::make_unique<EditorWindow> (instance, position));
-            auto& window = *windows.back();
-            EXPECT_NE (window.getEditor(), nullptr);
-            EXPECT_TRUE (eventually ([&] { return findPluginWindow (window).id != 0; }, 10000))
-                << "no plug-in window of the editor's size on the screen";
-            EXPECT_TRUE (eventually ([&] { return showsToolbar (window); }, 10000)) << "the editor draws nothing";
-            pumpMessages (200);
-            return window;
-        }
-
-        EditorWindow& openEditor()  { return openEditor (*plugin); }
-
-        /** The editor's first frame is on the screen: the toolbar strip along its top. */
-        bool showsToolbar (EditorWindow& window) const
-        {
-            if (findPluginWindow (window).id == 0)
-                return false;
-
-            const auto width = editorSize (window).x;
-            const auto strip = input.grabScreen (editorScreenBounds (window).withHeight (layout::barHeight));
-            return countPixelsNear (strip, strip.getBounds(), juce::Colour (0xff17212b)) > width * 10;
-        }
-
-        void closeEditors()
-        {
-            windows.clear();
-            pumpMessages (100);
-        }
-
-        /** The plug-in's X window embedded in the host's window: the outermost mapped
-            descendant of the editor's size. It is looked up on the screen rather than taken
-            from where the host's editor is, because a host may place it elsewhere in its
-            window (JUCE's VST2 hosting on Linux puts it over the window's title bar). */
-        XTestInput::Window findPluginWindow (EditorWindow& window) const
-        {
-            auto* editor = window.getEditor();
-
-            if (editor == nullptr)
-                return {};
-
-            for (auto& candidate : input.getDescendants (window.getNativeWindow()))
-                if (candidate.mapped && candidate.screenBounds.getWidth() == editor->getWidth()
-                     && candidate.screenBounds.getHeight() == editor->getHeight())
-                    return candidate;
-
+        if (editor == nullptr)
             return {};
-        }
 
-        /** An editor pixel on the screen, as the X server shows the plug-in's window. */
-        juce::Point<int> toScreen (EditorWindow& window, juce::Point<int> editorPosition) const
-        {
-            return findPluginWindow (window).screenBounds.getPosition() + editorPosition;
-        }
+        for (auto& candidate : input.getDescendants (window.getNativeWindow()))
+            if (candidate.mapped && candidate.screenBounds.getWidth() == editor->getWidth() && candidate.screenBounds.getHeight() == editor->getHeight())
+                return candidate;
 
-        juce::Rectangle<int> editorScreenBounds (EditorWindow& window) const
-        {
-            return findPluginWindow (window).screenBounds;
-        }
+        return {};
+    }
 
-        static juce::Point<int> editorSize (EditorWindow& window)
-        {
-            return { window.getEditor()->getWidth(), window.getEditor()->getHeight() };
-        }
+    /** An editor pixel on the screen, as the X server shows the plug-in's window. */
+    juce::Point<int> toScreen (EditorWindow& window, juce::Point<int> editorPosition) const
+    {
+        return findPluginWindow (window).screenBounds.getPosition() + editorPosition;
+    }
 
-        juce::Image grabEditor (EditorWindow& window) const
-        {
-            return input.grabScreen (editorScreenBounds (window));
-        }
+    juce::Rectangle<int> editorScreenBounds (EditorWindow& window) const
+    {
+        return findPluginWindow (window).screenBounds;
+    }
 
-        void saveShot (EditorWindow& window, const juce::String& name) const
-        {
-            auto file = juce::File ("/work/shots/hosted").getChildFile (name + "-" + toString (GetParam()) + ".png");
+    static juce::Point<int> editorSize (EditorWindow& window)
+    {
+        return { window.getEditor()->getWidth(), window.getEditor()->getHeight() };
+    }
 
-            if (! file.getParentDirectory().isDirectory())
-                return;
+    juce::Image grabEditor (EditorWindow& window) const
+    {
+        return input.grabScreen (editorScreenBounds (window));
+    }
 
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat().writeImageToStream (grabEditor (window), out);
-        }
+    void saveShot (EditorWindow& window, const juce::String& name) const
+    {
+        auto file = juce::File ("/work/shots/hosted").getChildFile (name + "-" + toString (GetParam()) + ".png");
 
-        /** Drags the editor's own resize corner (bottom right) by the given distance, as the
-            user does, and waits for the host's window to follow. */
-        void dragResizer (EditorWindow& window, juce::Point<int> distance)
-        {
-            const auto corner = toScreen (window, editorSize (window) - juce::Point<int> (4, 4));
-            input.drag (corner, corner + distance, 25);
-            pumpMessages (500);
-        }
+        if (! file.getParentDirectory().isDirectory())
+            return;
 
-        /** Resizes the editor with its corner to the given size, as a user does: looking at
-            the result and correcting it, since an embedded window that moves while it is
-            resized may lag behind the pointer. */
-        void resizeByCorner (EditorWindow& window, juce::Point<int> size)
-        {
-            for (int attempt = 0; attempt < 3 && editorSize (window) != size; ++attempt)
-                dragResizer (window, size - editorSize (window));
-        }
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (grabEditor (window), out);
+    }
 
-        /** The processor's "otherState" as the host would save it now. */
-        std::unique_ptr<juce::XmlElement> sideState (juce::AudioPluginInstance& instance) const
-        {
-            auto state = getProcessorState (instance, GetParam());
+    /** Drags the editor's own resize corner (bottom right) by the given distance, as the
+        user does, and waits for the host's window to follow. */
+    void dragResizer (EditorWindow& window, juce::Point<int> distance)
+    {
+        const auto corner = toScreen (window, editorSize (window) - juce::Point<int> (4, 4));
+        input.drag (corner, corner + distance, 25);
+        pumpMessages (500);
+    }
 
-            if (state == nullptr)
-                return {};
+    /** Resizes the editor with its corner to the given size, as a user does: looking at
+        the result and correcting it, since an embedded window that moves while it is
+        resized may lag behind the pointer. */
+    void resizeByCorner (EditorWindow& window, juce::Point<int> size)
+    {
+        for (int attempt = 0; attempt < 3 && editorSize (window) != size; ++attempt)
+            dragResizer (window, size - editorSize (window));
+    }
 
-            auto* side = state->getChildByName ("otherState");
-            return side != nullptr ? std::make_unique<juce::XmlElement> (*side) : nullptr;
-        }
+    /** The processor's "otherState" as the host would save it now. */
+    std::unique_ptr<juce::XmlElement> sideState (juce::AudioPluginInstance& instance) const
+    {
+        auto state = getProcessorState (instance, GetParam());
 
-        juce::Point<float> storedPanelPosition (juce::AudioPluginInstance& instance) const
-        {
-            auto side = sideState (instance);
-            return side != nullptr ? juce::Point<float> ((float) side->getDoubleAttribute ("ctrl.x", -1.0),
-                                                         (float) side->getDoubleAttribute ("ctrl.y", -1.0))
-                                   : juce::Point<float> (-1.0f, -1.0f);
-        }
+        if (state == nullptr)
+            return {};
 
-        bool storedCollapsed (juce::AudioPluginInstance& instance) const
-        {
-            auto side = sideState (instance);
-            return side != nullptr && side->getIntAttribute ("ctrl.min") == 1;
-        }
+        auto* side = state->getChildByName ("otherState");
+        return side != nullptr ? std::make_unique<juce::XmlElement> (*side) : nullptr;
+    }
 
-        void dumpWindows (EditorWindow& window) const
-        {
-            std::cout << "editor " << editorSize (window).toString() << "\n";
-            for (auto& w : input.getDescendants (window.getNativeWindow()))
-                std::cout << std::string ((size_t) w.depth * 2, ' ') << w.screenBounds.toString() << (w.mapped ? " mapped" : "") << "\n";
-        }
+    juce::Point<float> storedPanelPosition (juce::AudioPluginInstance& instance) const
+    {
+        auto side = sideState (instance);
+        return side != nullptr ? juce::Point<float> ((float) side->getDoubleAttribute ("ctrl.x", -1.0),
+                                                     (float) side->getDoubleAttribute ("ctrl.y", -1.0))
+                               : juce::Point<float> (-1.0f, -1.0f);
+    }
 
-        PluginHost host;
-        XTestInput input;
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
-        std::vector<std::unique_ptr<EditorWindow>> windows;
-    };
+    bool storedCollapsed (juce::AudioPluginInstance& instance) const
+    {
+        auto side = sideState (instance);
+        return side != nullptr && side->getIntAttribute ("ctrl.min") == 1;
+    }
+
+    void dumpWindows (EditorWindow& window) const
+    {
+        std::cout << "editor " << editorSize (window).toString() << "\n";
+        for (auto& w : input.getDescendants (window.getNativeWindow()))
+            std::cout << std::string ((size_t) w.depth * 2, ' ') << w.screenBounds.toString() << (w.mapped ? " mapped" : "") << "\n";
+    }
+
+    PluginHost host;
+    XTestInput input;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::vector<std::unique_ptr<EditorWindow>> windows;
+};
 
 }
 
@@ -488,8 +486,7 @@ TEST_P (EditorHostTest, SizeAndPanelPositionSurviveReopeningAndANewInstance)
         }
     }
 
-    const auto checkReopened = [&] (juce::AudioPluginInstance& instance, const char* what)
-    {
+    const auto checkReopened = [&] (juce::AudioPluginInstance& instance, const char* what) {
         SCOPED_TRACE (what);
         auto& window = openEditor (instance);
         EXPECT_EQ (editorSize (window), juce::Point<int> (1200, 900));

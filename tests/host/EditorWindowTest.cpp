@@ -9,14 +9,14 @@ using namespace copperhaze::test;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
 
-    class EditorWindowTest : public testing::TestWithParam<PluginFormat>
-    {
-    protected:
-        PluginHost host;
-    };
+class EditorWindowTest : public testing::TestWithParam<PluginFormat>
+{
+protected:
+    PluginHost host;
+};
 }
 
 TEST_P (EditorWindowTest, OpensInAHostWindowRunsWhileAudioFlowsAndClosesTwice)

@@ -14,83 +14,83 @@ namespace ref = copperhaze::test::reference;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    constexpr int numBlocks = 20;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int numBlocks = 20;
 
-    // After prepareToPlay the frame fades the effect in over floor(48000 * 0.075) samples; the
-    // comparison starts once that fade has ended.
-    constexpr int fadeLength = 3600;
+// After prepareToPlay the frame fades the effect in over floor(48000 * 0.075) samples; the
+// comparison starts once that fade has ended.
+constexpr int fadeLength = 3600;
 
-    struct Setting
+struct Setting
+{
+    const char* name;
+    float warmth, drive, extraHeat, level;
+    float inputPosition, outputPosition; // gain positions 0..1; e^-0.3 is 0 dB
+    bool bypass;
+};
+
+const float unity = std::exp (-0.3f);
+
+std::string settingName (const testing::TestParamInfo<std::tuple<PluginFormat, Setting>>& info)
+{
+    return std::string (toString (std::get<0> (info.param))) + "_" + std::get<1> (info.param).name;
+}
+
+/** Two partials per channel, starting at an exact zero. */
+void fillSignal (juce::AudioBuffer<float>& buffer, int firstSample)
+{
+    const double twoPi = 6.283185307179586;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const char* name;
-        float warmth, drive, extraHeat, level;
-        float inputPosition, outputPosition;  // gain positions 0..1; e^-0.3 is 0 dB
-        bool bypass;
-    };
-
-    const float unity = std::exp (-0.3f);
-
-    std::string settingName (const testing::TestParamInfo<std::tuple<PluginFormat, Setting>>& info)
-    {
-        return std::string (toString (std::get<0> (info.param))) + "_" + std::get<1> (info.param).name;
-    }
-
-    /** Two partials per channel, starting at an exact zero. */
-    void fillSignal (juce::AudioBuffer<float>& buffer, int firstSample)
-    {
-        const double twoPi = 6.283185307179586;
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const double t = (firstSample + i) / sampleRate;
-            buffer.setSample (0, i, (float) (0.9 * std::sin (twoPi * 220.0 * t) + 0.3 * std::sin (twoPi * 1375.0 * t)));
-            buffer.setSample (1, i, (float) (0.7 * std::sin (twoPi * 330.0 * t) + 0.2 * std::sin (twoPi * 2750.0 * t)));
-        }
-    }
-
-    juce::AudioProcessorParameter* findOrFail (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        auto* parameter = findParameter (plugin, name);
-        EXPECT_NE (parameter, nullptr) << name.toStdString();
-        return parameter;
-    }
-
-    /** Sets every parameter through the host, lets the plug-in take the values over, then
-        prepares again so that nothing is still ramping. */
-    bool applySetting (juce::AudioPluginInstance& plugin, const Setting& s)
-    {
-        const std::pair<const char*, float> values[] = {
-            { "Warmth", s.warmth / 100.0f }, { "Drive", s.drive / 100.0f }, { "ExtraHeat", s.extraHeat / 100.0f },
-            { "Level", s.level / 100.0f },   { "Input", s.inputPosition }, { "Output", s.outputPosition },
-            { "Bypass", s.bypass ? 1.0f : 0.0f } };
-
-        for (const auto& [name, value] : values)
-        {
-            auto* parameter = findOrFail (plugin, name);
-
-            if (parameter == nullptr)
-                return false;
-
-            parameter->setValue (value);
-        }
-
-        // A VST3 plug-in receives the values with the next processed block. Its processing takes
-        // them from the parameters at once, without waiting for its message thread: no message
-        // loop runs here, so a plug-in that waited would be heard with the old values.
-        juce::AudioBuffer<float> silence (2, blockSize);
-        silence.clear();
-        juce::MidiBuffer midi;
-        plugin.processBlock (silence, midi);
-
-        plugin.releaseResources();
-        plugin.prepareToPlay (sampleRate, blockSize);
-        return true;
+        const double t = (firstSample + i) / sampleRate;
+        buffer.setSample (0, i, (float) (0.9 * std::sin (twoPi * 220.0 * t) + 0.3 * std::sin (twoPi * 1375.0 * t)));
+        buffer.setSample (1, i, (float) (0.7 * std::sin (twoPi * 330.0 * t) + 0.2 * std::sin (twoPi * 2750.0 * t)));
     }
 }
 
-class EffectOutputTest : public testing::TestWithParam<std::tuple<PluginFormat, Setting>> {};
+juce::AudioProcessorParameter* findOrFail (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    auto* parameter = findParameter (plugin, name);
+    EXPECT_NE (parameter, nullptr) << name.toStdString();
+    return parameter;
+}
+
+/** Sets every parameter through the host, lets the plug-in take the values over, then
+    prepares again so that nothing is still ramping. */
+bool applySetting (juce::AudioPluginInstance& plugin, const Setting& s)
+{
+    const std::pair<const char*, float> values[] = {
+        { "Warmth", s.warmth / 100.0f }, { "Drive", s.drive / 100.0f }, { "ExtraHeat", s.extraHeat / 100.0f }, { "Level", s.level / 100.0f }, { "Input", s.inputPosition }, { "Output", s.outputPosition }, { "Bypass", s.bypass ? 1.0f : 0.0f }
+    };
+
+    for (const auto& [name, value] : values)
+    {
+        auto* parameter = findOrFail (plugin, name);
+
+        if (parameter == nullptr)
+            return false;
+
+        parameter->setValue (value);
+    }
+
+    // A VST3 plug-in receives the values with the next processed block. Its processing takes
+    // them from the parameters at once, without waiting for its message thread: no message
+    // loop runs here, so a plug-in that waited would be heard with the old values.
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (silence, midi);
+
+    plugin.releaseResources();
+    plugin.prepareToPlay (sampleRate, blockSize);
+    return true;
+}
+}
+
+class EffectOutputTest : public testing::TestWithParam<std::tuple<PluginFormat, Setting>>
+{};
 
 TEST_P (EffectOutputTest, OutputMatchesTheFormulasAtRest)
 {
@@ -155,17 +155,17 @@ TEST_P (EffectOutputTest, OutputMatchesTheFormulasAtRest)
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, EffectOutputTest,
-    testing::Combine (
-        testing::Values (PluginFormat::vst3, PluginFormat::vst2),
-        testing::Values (Setting { "Defaults", 50, 50, 0, 50, unity, unity, false },
-                         Setting { "Drive0", 50, 0, 0, 50, unity, unity, false },
-                         Setting { "Drive100", 50, 100, 0, 50, unity, unity, false },
-                         Setting { "ExtraHeat50", 50, 50, 50, 50, unity, unity, false },
-                         Setting { "ExtraHeat100", 50, 50, 100, 50, unity, unity, false },
-                         Setting { "Warmth0", 0, 50, 0, 50, unity, unity, false },
-                         Setting { "Warmth100", 100, 50, 0, 50, unity, unity, false },
-                         Setting { "Level0", 50, 50, 0, 0, unity, unity, false },
-                         Setting { "Level100", 50, 50, 0, 100, unity, unity, false },
-                         Setting { "GainsAroundAllHigh", 100, 100, 100, 100, 0.5f, 0.85f, false },
-                         Setting { "BypassWithGains", 100, 100, 100, 100, 0.6f, 0.9f, true })),
-    settingName);
+                          testing::Combine (
+                              testing::Values (PluginFormat::vst3, PluginFormat::vst2),
+                              testing::Values (Setting { "Defaults", 50, 50, 0, 50, unity, unity, false },
+                                               Setting { "Drive0", 50, 0, 0, 50, unity, unity, false },
+                                               Setting { "Drive100", 50, 100, 0, 50, unity, unity, false },
+                                               Setting { "ExtraHeat50", 50, 50, 50, 50, unity, unity, false },
+                                               Setting { "ExtraHeat100", 50, 50, 100, 50, unity, unity, false },
+                                               Setting { "Warmth0", 0, 50, 0, 50, unity, unity, false },
+                                               Setting { "Warmth100", 100, 50, 0, 50, unity, unity, false },
+                                               Setting { "Level0", 50, 50, 0, 0, unity, unity, false },
+                                               Setting { "Level100", 50, 50, 0, 100, unity, unity, false },
+                                               Setting { "GainsAroundAllHigh", 100, 100, 100, 100, 0.5f, 0.85f, false },
+                                               Setting { "BypassWithGains", 100, 100, 100, 100, 0.6f, 0.9f, true })),
+                          settingName);

@@ -4,7 +4,8 @@
 
 using namespace copperhaze::test;
 
-class IdentityTest : public testing::TestWithParam<PluginFormat> {};
+class IdentityTest : public testing::TestWithParam<PluginFormat>
+{};
 
 TEST_P (IdentityTest, ReportsNameVendorVersionAndCategory)
 {

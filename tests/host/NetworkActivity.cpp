@@ -11,31 +11,31 @@
 
 namespace
 {
-    std::mutex& getLock()
-    {
-        static std::mutex lock;
-        return lock;
-    }
+std::mutex& getLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
-    std::vector<std::string>& getRecorded()
-    {
-        static std::vector<std::string> recorded;
-        return recorded;
-    }
+std::vector<std::string>& getRecorded()
+{
+    static std::vector<std::string> recorded;
+    return recorded;
+}
 
-    void record (std::string call)
-    {
-        const std::lock_guard<std::mutex> guard (getLock());
-        getRecorded().push_back (std::move (call));
-    }
+void record (std::string call)
+{
+    const std::lock_guard<std::mutex> guard (getLock());
+    getRecorded().push_back (std::move (call));
+}
 
-    bool isInternet (int family)    { return family == AF_INET || family == AF_INET6; }
+bool isInternet (int family) { return family == AF_INET || family == AF_INET6; }
 
-    template <typename Function>
-    Function next (const char* name)
-    {
-        return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
-    }
+template <typename Function>
+Function next (const char* name)
+{
+    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+}
 }
 
 extern "C"
@@ -58,8 +58,8 @@ extern "C"
         {
             char text[INET6_ADDRSTRLEN] = {};
             const void* where = address->sa_family == AF_INET
-                                  ? (const void*) &reinterpret_cast<const sockaddr_in*> (address)->sin_addr
-                                  : (const void*) &reinterpret_cast<const sockaddr_in6*> (address)->sin6_addr;
+                                    ? (const void*) &reinterpret_cast<const sockaddr_in*> (address)->sin_addr
+                                    : (const void*) &reinterpret_cast<const sockaddr_in6*> (address)->sin6_addr;
             inet_ntop (address->sa_family, where, text, sizeof (text));
             record (std::string ("connect ") + text);
         }

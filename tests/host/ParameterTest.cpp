@@ -9,44 +9,43 @@ using namespace copperhaze::test;
 
 namespace
 {
-    struct ExpectedParameter
+struct ExpectedParameter
+{
+    const char* name;
+    float defaultValue; // normalised
+    const char* defaultText;
+    const char* label;
+};
+
+// Gains: position e^-0.3 is 0 dB and shown with JUCE's seven decimals. Effect values 0..100
+// in steps of 1: the default 50 sits at 0.5 and is written with as many decimals as the
+// host allows, trailing zeros removed, which leaves the decimal point.
+const float unityGainPosition = std::exp (-0.3f);
+
+const ExpectedParameter expectedParameters[] = {
+    { "Input", unityGainPosition, "0.7408182", "" },
+    { "Bypass", 0.0f, "Off", "" },
+    { "Output", unityGainPosition, "0.7408182", "" },
+    { "Warmth", 0.5f, "50.", "Warmth" },
+    { "Drive", 0.5f, "50.", "Drive" },
+    { "ExtraHeat", 0.0f, "0.", "ExtraHeat" },
+    { "Level", 0.5f, "50.", "Level" },
+};
+
+class ParameterTest : public testing::TestWithParam<PluginFormat>
+{
+protected:
+    void SetUp() override
     {
-        const char* name;
-        float defaultValue;     // normalised
-        const char* defaultText;
-        const char* label;
-    };
+        plugin = host.loadPrepared (GetParam(), 48000.0, 512);
+        ASSERT_NE (plugin, nullptr);
+    }
 
-    // Gains: position e^-0.3 is 0 dB and shown with JUCE's seven decimals. Effect values 0..100
-    // in steps of 1: the default 50 sits at 0.5 and is written with as many decimals as the
-    // host allows, trailing zeros removed, which leaves the decimal point.
-    const float unityGainPosition = std::exp (-0.3f);
+    juce::AudioProcessorParameter& parameterAt (int index) { return *plugin->getParameters()[index]; }
 
-    const ExpectedParameter expectedParameters[] =
-    {
-        { "Input",     unityGainPosition, "0.7408182", ""          },
-        { "Bypass",    0.0f,              "Off",       ""          },
-        { "Output",    unityGainPosition, "0.7408182", ""          },
-        { "Warmth",    0.5f,              "50.",       "Warmth"    },
-        { "Drive",     0.5f,              "50.",       "Drive"     },
-        { "ExtraHeat", 0.0f,              "0.",        "ExtraHeat" },
-        { "Level",     0.5f,              "50.",       "Level"     },
-    };
-
-    class ParameterTest : public testing::TestWithParam<PluginFormat>
-    {
-    protected:
-        void SetUp() override
-        {
-            plugin = host.loadPrepared (GetParam(), 48000.0, 512);
-            ASSERT_NE (plugin, nullptr);
-        }
-
-        juce::AudioProcessorParameter& parameterAt (int index)   { return *plugin->getParameters()[index]; }
-
-        PluginHost host;
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
-    };
+    PluginHost host;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
 }
 
 TEST_P (ParameterTest, PublishesSevenParametersInOrderWithNamesDefaultsAndLabels)
@@ -74,9 +73,16 @@ TEST_P (ParameterTest, PublishesSevenParametersInOrderWithNamesDefaultsAndLabels
 TEST_P (ParameterTest, EffectValuesAreWholeNumbersShownWithoutTrailingZeros)
 {
     // Host values between the steps land on the nearest whole value.
-    const struct { float normalised; const char* text; } cases[] =
+    const struct
     {
-        { 0.0f, "0." }, { 0.25f, "25." }, { 0.495f, "50." }, { 0.01f, "1." }, { 1.0f, "100." },
+        float normalised;
+        const char* text;
+    } cases[] = {
+        { 0.0f, "0." },
+        { 0.25f, "25." },
+        { 0.495f, "50." },
+        { 0.01f, "1." },
+        { 1.0f, "100." },
     };
 
     for (const auto& c : cases)
@@ -133,9 +139,17 @@ TEST (Vst3ParameterText, BypassReadsOnlyOnAndOnAsOn)
     auto* bypass = findParameter (*plugin, "Bypass");
     ASSERT_NE (bypass, nullptr);
 
-    const struct { const char* text; float value; } cases[] =
+    const struct
     {
-        { "On", 1.0f }, { "on", 1.0f }, { "ON", 0.0f }, { "yes", 0.0f }, { "Off", 0.0f }, { "", 0.0f },
+        const char* text;
+        float value;
+    } cases[] = {
+        { "On", 1.0f },
+        { "on", 1.0f },
+        { "ON", 0.0f },
+        { "yes", 0.0f },
+        { "Off", 0.0f },
+        { "", 0.0f },
     };
 
     for (const auto& c : cases)

@@ -28,16 +28,15 @@ juce::File PluginHost::getBuiltBinary (PluginFormat format)
     if (format == PluginFormat::vst2 || ! plugin.isDirectory())
         return plugin;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     const juce::String architecture ("x86_64-win"), extension (".vst3");
-   #elif JUCE_MAC
+#elif JUCE_MAC
     const juce::String architecture ("MacOS"), extension;
-   #else
+#else
     const juce::String architecture ("x86_64-linux"), extension (".so");
-   #endif
+#endif
 
-    return plugin.getChildFile ("Contents").getChildFile (architecture)
-                 .getChildFile (plugin.getFileNameWithoutExtension() + extension);
+    return plugin.getChildFile ("Contents").getChildFile (architecture).getChildFile (plugin.getFileNameWithoutExtension() + extension);
 }
 
 juce::AudioPluginFormat* PluginHost::getFormat (PluginFormat format)

@@ -12,9 +12,13 @@
 namespace copperhaze::test
 {
 
-enum class PluginFormat { vst3, vst2 };
+enum class PluginFormat
+{
+    vst3,
+    vst2
+};
 
-inline const char* toString (PluginFormat format)   { return format == PluginFormat::vst3 ? "VST3" : "VST2"; }
+inline const char* toString (PluginFormat format) { return format == PluginFormat::vst3 ? "VST3" : "VST2"; }
 
 /** Names the instances of a test run for both formats after the format. */
 inline std::string formatTestName (const testing::TestParamInfo<PluginFormat>& param)
@@ -66,7 +70,7 @@ void setHostState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& s
 
 /** Runs the host's message loop for a while, so that what the plug-ins posted to it (their
     asynchronous updates, through the VST3 run loop) is delivered. */
-inline void pumpMessages (int milliseconds)     { pumpMessagesFor (milliseconds); }
+inline void pumpMessages (int milliseconds) { pumpMessagesFor (milliseconds); }
 
 /** Runs the signal through the plug-in in consecutive blocks of at most blockSize samples and
     returns the output, as long as the input. */
@@ -98,7 +102,7 @@ public:
     /** The X window of this window (its peer), where the plug-in's window is embedded. */
     unsigned long getNativeWindow() const;
 
-    void closeButtonPressed() override  {}
+    void closeButtonPressed() override {}
 
     JUCE_DECLARE_NON_COPYABLE (EditorWindow)
 };

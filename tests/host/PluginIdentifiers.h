@@ -15,12 +15,13 @@ inline std::array<uint8_t, 16> expectedClassId (bool controller)
     std::array<uint8_t, 16> id { 'V', 'S', (uint8_t) (controller ? 'E' : 'T'),
                                  0x56, 0x6B, 0x63, 0x7A,
                                  'v', 'e', 'r', 'k', 'a', 'n', 'o', '-', 'c' };
-   #if defined (_WIN32)
+#if defined(_WIN32)
     // On Windows the first three fields are stored in COM's little-endian order.
-    std::swap (id[0], id[3]); std::swap (id[1], id[2]);
+    std::swap (id[0], id[3]);
+    std::swap (id[1], id[2]);
     std::swap (id[4], id[5]);
     std::swap (id[6], id[7]);
-   #endif
+#endif
     return id;
 }
 

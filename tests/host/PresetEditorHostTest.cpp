@@ -14,102 +14,101 @@ using namespace copperhaze::test;
 
 namespace
 {
-    // Written out here, not read from the plug-in.
-    const juce::String defaultUid = "{3F478F81-60F0-B47F-43B7-85C44D22C7E4}";
-    const juce::String mineUid = "{6D696E65-0000-4000-8000-000000000001}";
+// Written out here, not read from the plug-in.
+const juce::String defaultUid = "{3F478F81-60F0-B47F-43B7-85C44D22C7E4}";
+const juce::String mineUid = "{6D696E65-0000-4000-8000-000000000001}";
 
-    /** Where the plug-in keeps its presets for this HOME: the documents folder's
-        Verkano/Plugin_Presets/Verkano-CopperhazeEx. */
-    juce::File presetFolder()
+/** Where the plug-in keeps its presets for this HOME: the documents folder's
+    Verkano/Plugin_Presets/Verkano-CopperhazeEx. */
+juce::File presetFolder()
+{
+    auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    if (! documents.isDirectory())
+        documents = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Documents");
+
+    return documents.getChildFile ("Verkano/Plugin_Presets/Verkano-CopperhazeEx");
+}
+
+/** The toolbar at the editor's default width of 1024: h = 26, the combo box at 382 ... 642,
+    Next 30 px right of it after a 4 px gap. */
+const juce::Point<int> nextButtonCentre { 382 + 260 + 4 + 15, 15 };
+
+class PresetEditorHostTest : public testing::TestWithParam<PluginFormat>
+{
+protected:
+    void SetUp() override
     {
-        auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        ASSERT_TRUE (input.isAvailable()) << "no X display with XTest";
 
-        if (! documents.isDirectory())
-            documents = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Documents");
+        // One user preset besides the built-in default: items 1 (default) and 2 (Mine).
+        auto folder = presetFolder();
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.getChildFile ("User").createDirectory());
+        juce::XmlElement mine ("Verkano-CopperhazeEx");
+        mine.setAttribute ("drive", 0.6);
+        mine.setAttribute ("uid", mineUid);
+        mine.setAttribute ("preset_name", "Mine");
+        mine.setAttribute ("is_user", "1");
+        ASSERT_TRUE (mine.writeTo (folder.getChildFile ("User/Mine.cz_preset")));
 
-        return documents.getChildFile ("Verkano/Plugin_Presets/Verkano-CopperhazeEx");
+        plugin = host.loadPrepared (GetParam(), 48000.0, 512);
+        ASSERT_NE (plugin, nullptr);
     }
 
-    /** The toolbar at the editor's default width of 1024: h = 26, the combo box at 382 ... 642,
-        Next 30 px right of it after a 4 px gap. */
-    const juce::Point<int> nextButtonCentre { 382 + 260 + 4 + 15, 15 };
-
-    class PresetEditorHostTest : public testing::TestWithParam<PluginFormat>
+    void TearDown() override
     {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE (input.isAvailable()) << "no X display with XTest";
+        window.reset();
+        plugin.reset();
+        presetFolder().deleteRecursively();
+    }
 
-            // One user preset besides the built-in default: items 1 (default) and 2 (Mine).
-            auto folder = presetFolder();
-            folder.deleteRecursively();
-            ASSERT_TRUE (folder.getChildFile ("User").createDirectory());
-            juce::XmlElement mine ("Verkano-CopperhazeEx");
-            mine.setAttribute ("drive", 0.6);
-            mine.setAttribute ("uid", mineUid);
-            mine.setAttribute ("preset_name", "Mine");
-            mine.setAttribute ("is_user", "1");
-            ASSERT_TRUE (mine.writeTo (folder.getChildFile ("User/Mine.cz_preset")));
+    /** Opens the instance's editor in a host window and waits until its window shows. */
+    void openEditor (juce::AudioPluginInstance& instance)
+    {
+        window = std::make_unique<EditorWindow> (instance, juce::Point<int> (40, 60));
+        ASSERT_NE (window->getEditor(), nullptr);
+        ASSERT_TRUE (eventually ([this] { return pluginWindow().id != 0; }, 10000));
+        pumpMessages (300);
+    }
 
-            plugin = host.loadPrepared (GetParam(), 48000.0, 512);
-            ASSERT_NE (plugin, nullptr);
-        }
+    /** The plug-in's own X window inside the host's window, found by the editor's size. */
+    XTestInput::Window pluginWindow() const
+    {
+        auto* editor = window->getEditor();
 
-        void TearDown() override
-        {
-            window.reset();
-            plugin.reset();
-            presetFolder().deleteRecursively();
-        }
+        for (auto& candidate : input.getDescendants (window->getNativeWindow()))
+            if (candidate.mapped && candidate.screenBounds.getWidth() == editor->getWidth() && candidate.screenBounds.getHeight() == editor->getHeight())
+                return candidate;
 
-        /** Opens the instance's editor in a host window and waits until its window shows. */
-        void openEditor (juce::AudioPluginInstance& instance)
-        {
-            window = std::make_unique<EditorWindow> (instance, juce::Point<int> (40, 60));
-            ASSERT_NE (window->getEditor(), nullptr);
-            ASSERT_TRUE (eventually ([this] { return pluginWindow().id != 0; }, 10000));
-            pumpMessages (300);
-        }
+        return {};
+    }
 
-        /** The plug-in's own X window inside the host's window, found by the editor's size. */
-        XTestInput::Window pluginWindow() const
-        {
-            auto* editor = window->getEditor();
+    void clickInEditor (juce::Point<int> editorPosition)
+    {
+        input.click (pluginWindow().screenBounds.getPosition() + editorPosition);
+        pumpMessages (100);
+        input.moveTo ({ 1590, 1190 });
+    }
 
-            for (auto& candidate : input.getDescendants (window->getNativeWindow()))
-                if (candidate.mapped && candidate.screenBounds.getWidth() == editor->getWidth()
-                     && candidate.screenBounds.getHeight() == editor->getHeight())
-                    return candidate;
+    juce::String storedPresetUid (juce::AudioPluginInstance& instance) const
+    {
+        auto state = getProcessorState (instance, GetParam());
+        auto* side = state != nullptr ? state->getChildByName ("otherState") : nullptr;
+        return side != nullptr ? side->getStringAttribute ("preset_uid") : juce::String ("(no state)");
+    }
 
-            return {};
-        }
+    float drive (juce::AudioPluginInstance& instance) const
+    {
+        auto* parameter = findParameter (instance, "Drive");
+        return parameter != nullptr ? parameter->getValue() : -1.0f;
+    }
 
-        void clickInEditor (juce::Point<int> editorPosition)
-        {
-            input.click (pluginWindow().screenBounds.getPosition() + editorPosition);
-            pumpMessages (100);
-            input.moveTo ({ 1590, 1190 });
-        }
-
-        juce::String storedPresetUid (juce::AudioPluginInstance& instance) const
-        {
-            auto state = getProcessorState (instance, GetParam());
-            auto* side = state != nullptr ? state->getChildByName ("otherState") : nullptr;
-            return side != nullptr ? side->getStringAttribute ("preset_uid") : juce::String ("(no state)");
-        }
-
-        float drive (juce::AudioPluginInstance& instance) const
-        {
-            auto* parameter = findParameter (instance, "Drive");
-            return parameter != nullptr ? parameter->getValue() : -1.0f;
-        }
-
-        PluginHost host;
-        XTestInput input;
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
-        std::unique_ptr<EditorWindow> window;
-    };
+    PluginHost host;
+    XTestInput input;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<EditorWindow> window;
+};
 }
 
 TEST_P (PresetEditorHostTest, NextClickedLoadsTheUserPresetAndTheHostsChunkCarriesItsUidIntoANewInstance)

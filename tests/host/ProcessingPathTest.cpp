@@ -15,78 +15,78 @@ using namespace copperhaze::test;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    constexpr int bypassRampLength = 3600;   // floor (48000 × 0.075)
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int bypassRampLength = 3600; // floor (48000 × 0.075)
 
-    /** Wet amounts of a linear ramp as JUCE's smoothed value hands them out, one per sample. */
-    std::vector<float> linearRamp (float from, float to, int steps, int count)
+/** Wet amounts of a linear ramp as JUCE's smoothed value hands them out, one per sample. */
+std::vector<float> linearRamp (float from, float to, int steps, int count)
+{
+    std::vector<float> values;
+    float current = from;
+    const float step = (to - from) / (float) steps;
+    int countdown = steps;
+
+    for (int i = 0; i < count; ++i)
     {
-        std::vector<float> values;
-        float current = from;
-        const float step = (to - from) / (float) steps;
-        int countdown = steps;
+        if (countdown > 0)
+            current = --countdown == 0 ? to : current + step;
 
-        for (int i = 0; i < count; ++i)
-        {
-            if (countdown > 0)
-                current = --countdown == 0 ? to : current + step;
-
-            values.push_back (current);
-        }
-
-        return values;
+        values.push_back (current);
     }
 
-    const double unityGain = gainOfPosition (std::exp (-0.3f));
+    return values;
+}
 
-    class ProcessingPathTest : public testing::TestWithParam<PluginFormat>
+const double unityGain = gainOfPosition (std::exp (-0.3f));
+
+class ProcessingPathTest : public testing::TestWithParam<PluginFormat>
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            plugin = host.loadPrepared (GetParam(), sampleRate, blockSize);
-            ASSERT_NE (plugin, nullptr);
-        }
+        plugin = host.loadPrepared (GetParam(), sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+    }
 
-        juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input)
-        {
-            return processInBlocks (*plugin, input, blockSize);
-        }
+    juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input)
+    {
+        return processInBlocks (*plugin, input, blockSize);
+    }
 
-        /** Sets Level to 0 and processes until the effect has faded in and the level ramp has
-            ended: from then on the effect's output is exact silence. */
-        void silenceEffect()
-        {
-            setParameter (*plugin, "Level", 0.0f);
-            const auto noise = makeNoise (blockSize, 0.5f, 1);
-            ASSERT_TRUE (eventually ([&] { return run (noise).getMagnitude (0, blockSize) == 0.0f; }))
-                << "Level 0 never silenced the output";
-        }
+    /** Sets Level to 0 and processes until the effect has faded in and the level ramp has
+        ended: from then on the effect's output is exact silence. */
+    void silenceEffect()
+    {
+        setParameter (*plugin, "Level", 0.0f);
+        const auto noise = makeNoise (blockSize, 0.5f, 1);
+        ASSERT_TRUE (eventually ([&] { return run (noise).getMagnitude (0, blockSize) == 0.0f; }))
+            << "Level 0 never silenced the output";
+    }
 
-        /** Checks out = (1 - wet) × in × gains sample by sample, wet from the given ramp. */
-        static void expectCrossfade (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out,
-                                     const std::vector<float>& wet, int from, int to)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = from; i < to; ++i)
-                {
-                    const double expected = (1.0 - (double) wet[(size_t) i]) * in.getSample (channel, i) * unityGain * unityGain;
-                    ASSERT_NEAR (out.getSample (channel, i), expected, 1.0e-6) << "channel " << channel << ", sample " << i;
-                }
-        }
+    /** Checks out = (1 - wet) × in × gains sample by sample, wet from the given ramp. */
+    static void expectCrossfade (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out,
+                                 const std::vector<float>& wet, int from, int to)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = from; i < to; ++i)
+            {
+                const double expected = (1.0 - (double) wet[(size_t) i]) * in.getSample (channel, i) * unityGain * unityGain;
+                ASSERT_NEAR (out.getSample (channel, i), expected, 1.0e-6) << "channel " << channel << ", sample " << i;
+            }
+    }
 
-        static void expectDry (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int from, int to)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = from; i < to; ++i)
-                    ASSERT_NEAR (out.getSample (channel, i), in.getSample (channel, i) * unityGain * unityGain, 1.0e-6)
-                        << "channel " << channel << ", sample " << i;
-        }
+    static void expectDry (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int from, int to)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = from; i < to; ++i)
+                ASSERT_NEAR (out.getSample (channel, i), in.getSample (channel, i) * unityGain * unityGain, 1.0e-6)
+                    << "channel " << channel << ", sample " << i;
+    }
 
-        PluginHost host;
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
-    };
+    PluginHost host;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
 }
 
 TEST_P (ProcessingPathTest, BypassOnMovesFromProcessedToDryOverExactly3600Samples)
@@ -141,15 +141,17 @@ TEST_P (ProcessingPathTest, BypassedOutputIsTheInputTimesBothGains)
     setParameter (*plugin, "Bypass", 1.0f);
     run (makeNoise (4096, 0.5f, 6));
 
-    const struct { float input, output; } cases[] =
+    const struct
     {
-        { std::exp (-0.3f), std::exp (-0.3f) },   // 0 dB both
-        { 1.0f,             std::exp (-0.3f) },   // +6 dB in
-        { std::exp (-0.3f), 1.0f },               // +6 dB out
-        { std::exp (-0.8f), 0.5f },               // -10 dB in, about -7.86 dB out
-        { 0.0051f,          1.0f },               // just above the -100 dB floor: -99.6 dB in
-        { 0.0049f,          std::exp (-0.3f) },   // below e^-5.3: silence
-        { std::exp (-0.3f), 0.0f },               // silence
+        float input, output;
+    } cases[] = {
+        { std::exp (-0.3f), std::exp (-0.3f) }, // 0 dB both
+        { 1.0f, std::exp (-0.3f) },             // +6 dB in
+        { std::exp (-0.3f), 1.0f },             // +6 dB out
+        { std::exp (-0.8f), 0.5f },             // -10 dB in, about -7.86 dB out
+        { 0.0051f, 1.0f },                      // just above the -100 dB floor: -99.6 dB in
+        { 0.0049f, std::exp (-0.3f) },          // below e^-5.3: silence
+        { std::exp (-0.3f), 0.0f },             // silence
     };
 
     const auto in = makeNoise (blockSize, 0.5f, 7);
@@ -163,8 +165,7 @@ TEST_P (ProcessingPathTest, BypassedOutputIsTheInputTimesBothGains)
         const double gain = gainOfPosition (c.input) * gainOfPosition (c.output);
         double worst = 0.0;
 
-        const bool reached = eventually ([&]
-        {
+        const bool reached = eventually ([&] {
             const auto out = run (in);
             worst = 0.0;
 
@@ -186,12 +187,11 @@ TEST_P (ProcessingPathTest, OutputGainScalesTheEffectsOutput)
     ASSERT_NE (louder, nullptr);
     setParameter (*louder, "Output", 1.0f);
 
-    const double gain = gainOfPosition (1.0f);   // +6 dB
+    const double gain = gainOfPosition (1.0f); // +6 dB
     int block = 0;
     double worst = 0.0, peak = 0.0;
 
-    const bool reached = eventually ([&]
-    {
+    const bool reached = eventually ([&] {
         const auto in = makeNoise (blockSize, 0.5f, 100 + block++);
         const auto a = processInBlocks (*plugin, in, blockSize);
         const auto b = processInBlocks (*louder, in, blockSize);

@@ -15,42 +15,43 @@ using namespace copperhaze::test;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 64;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
 
-    juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin, const char* name)
-    {
-        auto* parameter = findParameter (plugin, name);
+juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin, const char* name)
+{
+    auto* parameter = findParameter (plugin, name);
 
-        if (parameter == nullptr)
-            throw std::runtime_error (std::string ("no parameter ") + name);
+    if (parameter == nullptr)
+        throw std::runtime_error (std::string ("no parameter ") + name);
 
-        return *parameter;
-    }
-
-    /** Whether the last 512 samples of the output are the input's. */
-    bool isInputAtTheEnd (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output)
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = input.getNumSamples() - 512; i < input.getNumSamples(); ++i)
-                if (std::abs (output.getSample (channel, i) - input.getSample (channel, i)) > 1.0e-5f)
-                    return false;
-
-        return true;
-    }
-
-    bool isSilent (const juce::AudioBuffer<float>& buffer, int start = 0)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = start; i < buffer.getNumSamples(); ++i)
-                if (buffer.getSample (channel, i) != 0.0f)
-                    return false;
-
-        return true;
-    }
+    return *parameter;
 }
 
-class StateConcurrencyTest : public testing::TestWithParam<PluginFormat> {};
+/** Whether the last 512 samples of the output are the input's. */
+bool isInputAtTheEnd (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output)
+{
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = input.getNumSamples() - 512; i < input.getNumSamples(); ++i)
+            if (std::abs (output.getSample (channel, i) - input.getSample (channel, i)) > 1.0e-5f)
+                return false;
+
+    return true;
+}
+
+bool isSilent (const juce::AudioBuffer<float>& buffer, int start = 0)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = start; i < buffer.getNumSamples(); ++i)
+            if (buffer.getSample (channel, i) != 0.0f)
+                return false;
+
+    return true;
+}
+}
+
+class StateConcurrencyTest : public testing::TestWithParam<PluginFormat>
+{};
 
 TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValues)
 {
@@ -72,8 +73,7 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
     std::atomic<bool> stop { false };
     std::atomic<int> blocksProcessed { 0 };
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         auto noise = makeNoise (blockSize, 0.5f, 3);
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
@@ -93,16 +93,13 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
     std::atomic<int> iterations { 0 }, mismatches { 0 };
     std::string firstMismatch;
 
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         juce::Random random (17);
         const auto start = juce::Time::getMillisecondCounter();
 
-        const auto keepGoing = [&]
-        {
+        const auto keepGoing = [&] {
             const auto elapsed = juce::Time::getMillisecondCounter() - start;
-            return iterations < maxIterations && elapsed < hangLimitMs
-                && (iterations < minIterations || elapsed < timeLimitMs);
+            return iterations < maxIterations && elapsed < hangLimitMs && (iterations < minIterations || elapsed < timeLimitMs);
         };
 
         while (keepGoing())
@@ -139,8 +136,7 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
                 const auto after = parameterNamed (*plugin, checked[i]).getValue();
 
                 if (std::abs (after - before[i]) > 1.0e-6f && mismatches++ == 0)
-                    firstMismatch = std::string (checked[i]) + ": saved " + std::to_string (before[i])
-                                  + ", restored " + std::to_string (after);
+                    firstMismatch = std::string (checked[i]) + ": saved " + std::to_string (before[i]) + ", restored " + std::to_string (after);
             }
 
             ++iterations;
@@ -187,8 +183,16 @@ TEST_P (StateConcurrencyTest, TheTwoStateParameterReportsTheValueItActsOn)
     // A host may set a two-state parameter to anything in 0..1. The plug-in acts on values above
     // 0.5 as on, and reports, saves and restores exactly what it acts on.
     const auto format = GetParam();
-    const struct { float hostValue; float actsOn; } cases[] = {
-        { 0.0f, 0.0f }, { 0.3f, 0.0f }, { 0.5f, 0.0f }, { 0.7f, 1.0f }, { 1.0f, 1.0f },
+    const struct
+    {
+        float hostValue;
+        float actsOn;
+    } cases[] = {
+        { 0.0f, 0.0f },
+        { 0.3f, 0.0f },
+        { 0.5f, 0.0f },
+        { 0.7f, 1.0f },
+        { 1.0f, 1.0f },
     };
 
     PluginHost host;

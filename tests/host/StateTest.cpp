@@ -8,148 +8,149 @@ using namespace copperhaze::test;
 
 namespace
 {
-    /** Where the processor's own chunk ("VC2!" ...) sits in what a host stores. JUCE's VST3
-        hosting keeps the component state base64-encoded in an XML tree; both wrappers put the
-        chunk behind a 160-byte "CcnK" bank header whose two size fields count it. */
-    class HostState
+/** Where the processor's own chunk ("VC2!" ...) sits in what a host stores. JUCE's VST3
+    hosting keeps the component state base64-encoded in an XML tree; both wrappers put the
+    chunk behind a 160-byte "CcnK" bank header whose two size fields count it. */
+class HostState
+{
+public:
+    HostState (PluginFormat formatToUse, const juce::MemoryBlock& hostBytes)
+        : format (formatToUse), bytes (hostBytes)
     {
-    public:
-        HostState (PluginFormat formatToUse, const juce::MemoryBlock& hostBytes)
-            : format (formatToUse), bytes (hostBytes)
+        if (format == PluginFormat::vst3)
         {
-            if (format == PluginFormat::vst3)
+            wrapper = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+            EXPECT_NE (wrapper, nullptr);
+
+            auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+            EXPECT_NE (component, nullptr);
+
+            if (component != nullptr)
             {
-                wrapper = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
-                EXPECT_NE (wrapper, nullptr);
-
-                auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
-                EXPECT_NE (component, nullptr);
-
-                if (component != nullptr)
-                {
-                    EXPECT_TRUE (blob.fromBase64Encoding (component->getAllSubText()));
-                }
+                EXPECT_TRUE (blob.fromBase64Encoding (component->getAllSubText()));
             }
-            else
-            {
-                blob = bytes;
-            }
-
-            const char magic[] = { 'V', 'C', '2', '!' };
-            chunkOffset = indexOf (blob, magic, 4);
-            EXPECT_GE (chunkOffset, 160) << "no chunk behind a bank header";
         }
-
-        /** The processor's chunk. */
-        juce::MemoryBlock getChunk() const
+        else
         {
-            if (chunkOffset < 0)
-                return {};
-
-            const auto count = juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + chunkOffset + 4);
-            return { static_cast<const char*> (blob.getData()) + chunkOffset, (size_t) count + 9 };
+            blob = bytes;
         }
 
-        /** What the host would store with another chunk in place of the processor's. */
-        juce::MemoryBlock withChunk (const juce::MemoryBlock& chunk) const
+        const char magic[] = { 'V', 'C', '2', '!' };
+        chunkOffset = indexOf (blob, magic, 4);
+        EXPECT_GE (chunkOffset, 160) << "no chunk behind a bank header";
+    }
+
+    /** The processor's chunk. */
+    juce::MemoryBlock getChunk() const
+    {
+        if (chunkOffset < 0)
+            return {};
+
+        const auto count = juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + chunkOffset + 4);
+        return { static_cast<const char*> (blob.getData()) + chunkOffset, (size_t) count + 9 };
+    }
+
+    /** What the host would store with another chunk in place of the processor's. */
+    juce::MemoryBlock withChunk (const juce::MemoryBlock& chunk) const
+    {
+        const auto old = getChunk();
+        juce::MemoryBlock result (blob.getData(), (size_t) chunkOffset);
+        result.append (chunk.getData(), chunk.getSize());
+        result.append (static_cast<const char*> (blob.getData()) + chunkOffset + old.getSize(),
+                       blob.getSize() - (size_t) chunkOffset - old.getSize());
+
+        const auto delta = (int) chunk.getSize() - (int) old.getSize();
+        const int bank = chunkOffset - 160;
+        EXPECT_EQ (juce::String (static_cast<const char*> (result.getData()) + bank, 4), "CcnK");
+
+        for (int field : { bank + 4, bank + 156 })
         {
-            const auto old = getChunk();
-            juce::MemoryBlock result (blob.getData(), (size_t) chunkOffset);
-            result.append (chunk.getData(), chunk.getSize());
-            result.append (static_cast<const char*> (blob.getData()) + chunkOffset + old.getSize(),
-                           blob.getSize() - (size_t) chunkOffset - old.getSize());
-
-            const auto delta = (int) chunk.getSize() - (int) old.getSize();
-            const int bank = chunkOffset - 160;
-            EXPECT_EQ (juce::String (static_cast<const char*> (result.getData()) + bank, 4), "CcnK");
-
-            for (int field : { bank + 4, bank + 156 })
-            {
-                auto* p = static_cast<char*> (result.getData()) + field;
-                const auto value = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) ((int) juce::ByteOrder::bigEndianInt (p) + delta));
-                std::memcpy (p, &value, sizeof (value));
-            }
-
-            if (format == PluginFormat::vst2)
-                return result;
-
-            auto xml = std::make_unique<juce::XmlElement> (*wrapper);
-            auto* component = xml->getChildByName ("IComponent");
-            component->deleteAllTextElements();
-            component->addTextElement (result.toBase64Encoding());
-
-            juce::MemoryBlock hostBytes;
-            juce::AudioProcessor::copyXmlToBinary (*xml, hostBytes);
-            return hostBytes;
+            auto* p = static_cast<char*> (result.getData()) + field;
+            const auto value = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) ((int) juce::ByteOrder::bigEndianInt (p) + delta));
+            std::memcpy (p, &value, sizeof (value));
         }
 
-    private:
-        static int indexOf (const juce::MemoryBlock& block, const char* pattern, size_t length)
-        {
-            const auto* data = static_cast<const char*> (block.getData());
+        if (format == PluginFormat::vst2)
+            return result;
 
-            for (size_t i = 0; i + length <= block.getSize(); ++i)
-                if (std::memcmp (data + i, pattern, length) == 0)
-                    return (int) i;
+        auto xml = std::make_unique<juce::XmlElement> (*wrapper);
+        auto* component = xml->getChildByName ("IComponent");
+        component->deleteAllTextElements();
+        component->addTextElement (result.toBase64Encoding());
 
-            return -1;
-        }
-
-        PluginFormat format;
-        juce::MemoryBlock bytes, blob;
-        std::unique_ptr<juce::XmlElement> wrapper;
-        int chunkOffset = -1;
-    };
-
-    juce::MemoryBlock chunkOf (PluginFormat format, juce::AudioPluginInstance& plugin)
-    {
-        return HostState (format, getHostState (plugin)).getChunk();
+        juce::MemoryBlock hostBytes;
+        juce::AudioProcessor::copyXmlToBinary (*xml, hostBytes);
+        return hostBytes;
     }
 
-    juce::MemoryBlock rawChunk (const char* text, int count)
+private:
+    static int indexOf (const juce::MemoryBlock& block, const char* pattern, size_t length)
     {
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt (count);
-        out.write (text, std::strlen (text));
-        return out.getMemoryBlock();
+        const auto* data = static_cast<const char*> (block.getData());
+
+        for (size_t i = 0; i + length <= block.getSize(); ++i)
+            if (std::memcmp (data + i, pattern, length) == 0)
+                return (int) i;
+
+        return -1;
     }
 
-    /** Lets the plug-in finish what it does after a change (its updates run on a message thread)
-        until its state stops changing. */
-    void letStateSettle (PluginFormat format, juce::AudioPluginInstance& plugin)
-    {
-        auto previous = chunkOf (format, plugin);
+    PluginFormat format;
+    juce::MemoryBlock bytes, blob;
+    std::unique_ptr<juce::XmlElement> wrapper;
+    int chunkOffset = -1;
+};
 
-        for (int i = 0; i < 100; ++i)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-            auto current = chunkOf (format, plugin);
-
-            if (current == previous && i >= 2)
-                return;
-
-            previous = current;
-        }
-
-        ADD_FAILURE() << "the state kept changing";
-    }
-
-    void setValue (juce::AudioPluginInstance& plugin, const char* id, float normalised)
-    {
-        auto* parameter = findParameter (plugin, id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (normalised);
-    }
-
-    float valueOf (juce::AudioPluginInstance& plugin, const char* id)
-    {
-        auto* parameter = findParameter (plugin, id);
-        return parameter != nullptr ? parameter->getValue() : -1.0f;
-    }
+juce::MemoryBlock chunkOf (PluginFormat format, juce::AudioPluginInstance& plugin)
+{
+    return HostState (format, getHostState (plugin)).getChunk();
 }
 
-class StateTest : public testing::TestWithParam<PluginFormat> {};
+juce::MemoryBlock rawChunk (const char* text, int count)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt (count);
+    out.write (text, std::strlen (text));
+    return out.getMemoryBlock();
+}
+
+/** Lets the plug-in finish what it does after a change (its updates run on a message thread)
+    until its state stops changing. */
+void letStateSettle (PluginFormat format, juce::AudioPluginInstance& plugin)
+{
+    auto previous = chunkOf (format, plugin);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        auto current = chunkOf (format, plugin);
+
+        if (current == previous && i >= 2)
+            return;
+
+        previous = current;
+    }
+
+    ADD_FAILURE() << "the state kept changing";
+}
+
+void setValue (juce::AudioPluginInstance& plugin, const char* id, float normalised)
+{
+    auto* parameter = findParameter (plugin, id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (normalised);
+}
+
+float valueOf (juce::AudioPluginInstance& plugin, const char* id)
+{
+    auto* parameter = findParameter (plugin, id);
+    return parameter != nullptr ? parameter->getValue() : -1.0f;
+}
+}
+
+class StateTest : public testing::TestWithParam<PluginFormat>
+{};
 
 TEST_P (StateTest, SaveChangeRestoreGivesEverythingBackByteForByte)
 {
@@ -241,14 +242,14 @@ TEST_P (StateTest, ChunksThatAreNotTheProcessorsChangeNothing)
     wrongMagic[0] = 'X';
 
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
-        { "empty",       {} },
-        { "8 bytes",     juce::MemoryBlock (originalBytes, 8) },
+        { "empty", {} },
+        { "8 bytes", juce::MemoryBlock (originalBytes, 8) },
         { "wrong magic", wrongMagic },
-        { "count 0",     rawChunk ("<state/>", 0) },
+        { "count 0", rawChunk ("<state/>", 0) },
         { "count with top bit set", rawChunk ("<state/>", (int) 0x80000008u) },
-        { "truncated",   juce::MemoryBlock (originalBytes, original.getSize() / 2) },
-        { "not XML",     rawChunk ("no markup here", 14) },
-        { "wrong root",  makeStateChunk (juce::XmlElement ("preset")) },
+        { "truncated", juce::MemoryBlock (originalBytes, original.getSize() / 2) },
+        { "not XML", rawChunk ("no markup here", 14) },
+        { "wrong root", makeStateChunk (juce::XmlElement ("preset")) },
     };
 
     for (const auto& [name, chunk] : cases)

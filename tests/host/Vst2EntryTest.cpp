@@ -13,65 +13,64 @@ using namespace copperhaze::test;
 
 namespace
 {
-    int32_t fourCC (const char* text)
+int32_t fourCC (const char* text)
+{
+    return (int32_t) (((uint32_t) (uint8_t) text[0] << 24) | ((uint32_t) (uint8_t) text[1] << 16) | ((uint32_t) (uint8_t) text[2] << 8) | (uint32_t) (uint8_t) text[3]);
+}
+
+// What the stub host answers to audioMasterVersion.
+t_fstPtrInt hostVersion = 2400;
+
+t_fstPtrInt stubHostCallback (AEffect*, int opcode, int, t_fstPtrInt, void* const, float)
+{
+    return opcode == audioMasterVersion ? hostVersion : 0;
+}
+
+using EntryPoint = AEffect* (*) (audioMasterCallback);
+
+class Vst2EntryTest : public testing::Test
+{
+protected:
+    void SetUp() override
     {
-        return (int32_t) (((uint32_t) (uint8_t) text[0] << 24) | ((uint32_t) (uint8_t) text[1] << 16)
-                          | ((uint32_t) (uint8_t) text[2] << 8) | (uint32_t) (uint8_t) text[3]);
+        hostVersion = 2400;
+        ASSERT_TRUE (library.open (PluginHost::getBuiltBinary (PluginFormat::vst2).getFullPathName()));
+        entryPoint = (EntryPoint) library.getFunction ("VSTPluginMain");
+        ASSERT_NE (entryPoint, nullptr);
     }
 
-    // What the stub host answers to audioMasterVersion.
-    t_fstPtrInt hostVersion = 2400;
-
-    t_fstPtrInt stubHostCallback (AEffect*, int opcode, int, t_fstPtrInt, void* const, float)
+    void TearDown() override
     {
-        return opcode == audioMasterVersion ? hostVersion : 0;
+        if (effect != nullptr)
+            dispatch (effClose);
     }
 
-    using EntryPoint = AEffect* (*) (audioMasterCallback);
-
-    class Vst2EntryTest : public testing::Test
+    AEffect* open()
     {
-    protected:
-        void SetUp() override
-        {
-            hostVersion = 2400;
-            ASSERT_TRUE (library.open (PluginHost::getBuiltBinary (PluginFormat::vst2).getFullPathName()));
-            entryPoint = (EntryPoint) library.getFunction ("VSTPluginMain");
-            ASSERT_NE (entryPoint, nullptr);
-        }
+        effect = entryPoint (stubHostCallback);
 
-        void TearDown() override
-        {
-            if (effect != nullptr)
-                dispatch (effClose);
-        }
+        if (effect != nullptr)
+            dispatch (effOpen);
 
-        AEffect* open()
-        {
-            effect = entryPoint (stubHostCallback);
+        return effect;
+    }
 
-            if (effect != nullptr)
-                dispatch (effOpen);
+    t_fstPtrInt dispatch (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
 
-            return effect;
-        }
+    juce::String text (int opcode, int index = 0)
+    {
+        char buffer[256] = {};
+        dispatch (opcode, index, 0, buffer);
+        return juce::String::fromUTF8 (buffer);
+    }
 
-        t_fstPtrInt dispatch (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr, float opt = 0.0f)
-        {
-            return effect->dispatcher (effect, opcode, index, value, ptr, opt);
-        }
-
-        juce::String text (int opcode, int index = 0)
-        {
-            char buffer[256] = {};
-            dispatch (opcode, index, 0, buffer);
-            return juce::String::fromUTF8 (buffer);
-        }
-
-        juce::DynamicLibrary library;
-        EntryPoint entryPoint = nullptr;
-        AEffect* effect = nullptr;
-    };
+    juce::DynamicLibrary library;
+    EntryPoint entryPoint = nullptr;
+    AEffect* effect = nullptr;
+};
 }
 
 TEST_F (Vst2EntryTest, EffectRecordCarriesTheIdentity)
@@ -96,7 +95,7 @@ TEST_F (Vst2EntryTest, FlagsReplacingProgramChunksAndNoSoundInStop)
     const auto flags = (int64_t) effect->flags;
     EXPECT_NE (flags & effFlagsCanReplacing, 0);
     EXPECT_NE (flags & effFlagsProgramChunks, 0);
-    EXPECT_NE (flags & effFlagsNoSoundInStop, 0);      // no tail
+    EXPECT_NE (flags & effFlagsNoSoundInStop, 0); // no tail
     EXPECT_EQ (flags & effFlagsCanDoubleReplacing, 0);
     EXPECT_EQ (flags & effFlagsIsSynth, 0);
 
@@ -140,9 +139,17 @@ TEST_F (Vst2EntryTest, BypassTextParsesOnlyOnAndOn)
 {
     ASSERT_NE (open(), nullptr);
 
-    const struct { const char* text; float value; } cases[] =
+    const struct
     {
-        { "On", 1.0f }, { "ON", 0.0f }, { "on", 1.0f }, { "yes", 0.0f }, { "On", 1.0f }, { "Off", 0.0f },
+        const char* text;
+        float value;
+    } cases[] = {
+        { "On", 1.0f },
+        { "ON", 0.0f },
+        { "on", 1.0f },
+        { "yes", 0.0f },
+        { "On", 1.0f },
+        { "Off", 0.0f },
     };
 
     for (const auto& c : cases)

@@ -12,61 +12,64 @@ using namespace copperhaze::test;
 
 namespace
 {
-   #if JUCE_WINDOWS
-    const char* const moduleEntryName = "InitDll";
-    const char* const moduleExitName = "ExitDll";
-    using ModuleEntry = bool (*)();
-    using ModuleExit = bool (*)();
-   #else
-    const char* const moduleEntryName = "ModuleEntry";
-    const char* const moduleExitName = "ModuleExit";
-    using ModuleEntry = bool (*) (void*);
-    using ModuleExit = bool (*)();
-   #endif
+#if JUCE_WINDOWS
+const char* const moduleEntryName = "InitDll";
+const char* const moduleExitName = "ExitDll";
+using ModuleEntry = bool (*)();
+using ModuleExit = bool (*)();
+#else
+const char* const moduleEntryName = "ModuleEntry";
+const char* const moduleExitName = "ModuleExit";
+using ModuleEntry = bool (*) (void*);
+using ModuleExit = bool (*)();
+#endif
 
-    using GetFactory = Steinberg::IPluginFactory* (*)();
+using GetFactory = Steinberg::IPluginFactory* (*) ();
 
-    /** Loads the module, enters it and takes its factory; the reverse on destruction. */
-    class Vst3FactoryTest : public testing::Test
+/** Loads the module, enters it and takes its factory; the reverse on destruction. */
+class Vst3FactoryTest : public testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE (library.open (PluginHost::getBuiltBinary (PluginFormat::vst3).getFullPathName()));
+        ASSERT_TRUE (library.open (PluginHost::getBuiltBinary (PluginFormat::vst3).getFullPathName()));
 
-            auto entry = (ModuleEntry) library.getFunction (moduleEntryName);
-            exitModule = (ModuleExit) library.getFunction (moduleExitName);
-            auto getFactory = (GetFactory) library.getFunction ("GetPluginFactory");
-            ASSERT_TRUE (entry != nullptr && exitModule != nullptr && getFactory != nullptr);
+        auto entry = (ModuleEntry) library.getFunction (moduleEntryName);
+        exitModule = (ModuleExit) library.getFunction (moduleExitName);
+        auto getFactory = (GetFactory) library.getFunction ("GetPluginFactory");
+        ASSERT_TRUE (entry != nullptr && exitModule != nullptr && getFactory != nullptr);
 
-           #if JUCE_WINDOWS
-            ASSERT_TRUE (entry());
-           #else
-            ASSERT_TRUE (entry (library.getNativeHandle()));
-           #endif
-            entered = true;
+#if JUCE_WINDOWS
+        ASSERT_TRUE (entry());
+#else
+        ASSERT_TRUE (entry (library.getNativeHandle()));
+#endif
+        entered = true;
 
-            factory = getFactory();
-            ASSERT_NE (factory, nullptr);
+        factory = getFactory();
+        ASSERT_NE (factory, nullptr);
 
-            void* queried = nullptr;
-            ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2_iid, &queried), Steinberg::kResultOk);
-            factory2 = static_cast<Steinberg::IPluginFactory2*> (queried);
-        }
+        void* queried = nullptr;
+        ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2_iid, &queried), Steinberg::kResultOk);
+        factory2 = static_cast<Steinberg::IPluginFactory2*> (queried);
+    }
 
-        void TearDown() override
-        {
-            if (factory2 != nullptr)    factory2->release();
-            if (factory != nullptr)     factory->release();
-            if (entered)                exitModule();
-        }
+    void TearDown() override
+    {
+        if (factory2 != nullptr)
+            factory2->release();
+        if (factory != nullptr)
+            factory->release();
+        if (entered)
+            exitModule();
+    }
 
-        juce::DynamicLibrary library;
-        ModuleExit exitModule = nullptr;
-        bool entered = false;
-        Steinberg::IPluginFactory* factory = nullptr;
-        Steinberg::IPluginFactory2* factory2 = nullptr;
-    };
+    juce::DynamicLibrary library;
+    ModuleExit exitModule = nullptr;
+    bool entered = false;
+    Steinberg::IPluginFactory* factory = nullptr;
+    Steinberg::IPluginFactory2* factory2 = nullptr;
+};
 }
 
 TEST_F (Vst3FactoryTest, FactoryNamesTheMakerAndIsUnicode)
@@ -86,8 +89,11 @@ TEST_F (Vst3FactoryTest, ComponentAndControllerClassesWithIdsDerivedFromTheVst2I
     // came with later JUCE versions.
     ASSERT_EQ (factory->countClasses(), 2);
 
-    const struct { const char* category; bool controller; } expected[] =
+    const struct
     {
+        const char* category;
+        bool controller;
+    } expected[] = {
         { "Audio Module Class", false },
         { "Component Controller Class", true },
     };

@@ -14,65 +14,67 @@ using namespace copperhaze::test;
 
 namespace
 {
-    class VersionBlock
+class VersionBlock
+{
+public:
+    explicit VersionBlock (const juce::File& file)
     {
-    public:
-        explicit VersionBlock (const juce::File& file)
+        const auto path = file.getFullPathName().toWideCharPointer();
+        DWORD ignored = 0;
+        const auto size = GetFileVersionInfoSizeW (path, &ignored);
+
+        if (size == 0)
+            return;
+
+        data.resize (size);
+
+        if (! GetFileVersionInfoW (path, 0, size, data.data()))
+            data.clear();
+    }
+
+    bool isValid() const { return ! data.empty(); }
+
+    const VS_FIXEDFILEINFO* getFixedInfo() const
+    {
+        void* info = nullptr;
+        UINT length = 0;
+
+        if (! VerQueryValueW (data.data(), L"\\", &info, &length) || length < sizeof (VS_FIXEDFILEINFO))
+            return nullptr;
+
+        return static_cast<const VS_FIXEDFILEINFO*> (info);
+    }
+
+    /** A string of the block's first (and only) language and code page. */
+    juce::String getString (const juce::String& name) const
+    {
+        struct Translation
         {
-            const auto path = file.getFullPathName().toWideCharPointer();
-            DWORD ignored = 0;
-            const auto size = GetFileVersionInfoSizeW (path, &ignored);
+            WORD language, codePage;
+        };
+        void* translations = nullptr;
+        UINT length = 0;
 
-            if (size == 0)
-                return;
+        if (! VerQueryValueW (data.data(), L"\\VarFileInfo\\Translation", &translations, &length) || length < sizeof (Translation))
+            return {};
 
-            data.resize (size);
+        const auto* first = static_cast<const Translation*> (translations);
+        const auto key = "\\StringFileInfo\\" + juce::String::toHexString ((int) first->language).paddedLeft ('0', 4) + juce::String::toHexString ((int) first->codePage).paddedLeft ('0', 4) + "\\" + name;
+        void* value = nullptr;
 
-            if (! GetFileVersionInfoW (path, 0, size, data.data()))
-                data.clear();
-        }
+        if (! VerQueryValueW (data.data(), key.toWideCharPointer(), &value, &length) || length == 0)
+            return {};
 
-        bool isValid() const    { return ! data.empty(); }
+        return juce::String (static_cast<const wchar_t*> (value));
+    }
 
-        const VS_FIXEDFILEINFO* getFixedInfo() const
-        {
-            void* info = nullptr;
-            UINT length = 0;
-
-            if (! VerQueryValueW (data.data(), L"\\", &info, &length) || length < sizeof (VS_FIXEDFILEINFO))
-                return nullptr;
-
-            return static_cast<const VS_FIXEDFILEINFO*> (info);
-        }
-
-        /** A string of the block's first (and only) language and code page. */
-        juce::String getString (const juce::String& name) const
-        {
-            struct Translation { WORD language, codePage; };
-            void* translations = nullptr;
-            UINT length = 0;
-
-            if (! VerQueryValueW (data.data(), L"\\VarFileInfo\\Translation", &translations, &length)
-                 || length < sizeof (Translation))
-                return {};
-
-            const auto* first = static_cast<const Translation*> (translations);
-            const auto key = "\\StringFileInfo\\" + juce::String::toHexString ((int) first->language).paddedLeft ('0', 4)
-                           + juce::String::toHexString ((int) first->codePage).paddedLeft ('0', 4) + "\\" + name;
-            void* value = nullptr;
-
-            if (! VerQueryValueW (data.data(), key.toWideCharPointer(), &value, &length) || length == 0)
-                return {};
-
-            return juce::String (static_cast<const wchar_t*> (value));
-        }
-
-    private:
-        std::vector<char> data;
-    };
+private:
+    std::vector<char> data;
+};
 }
 
-class WindowsVersionInfoTest : public testing::TestWithParam<PluginFormat> {};
+class WindowsVersionInfoTest : public testing::TestWithParam<PluginFormat>
+{};
 
 TEST_P (WindowsVersionInfoTest, CarriesCompanyProductVersionAndNotice)
 {

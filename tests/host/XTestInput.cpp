@@ -33,8 +33,7 @@ XTestInput::XTestInput()
 
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
 
-    if (connection->display != nullptr
-        && ! XTestQueryExtension (connection->display, &eventBase, &errorBase, &major, &minor))
+    if (connection->display != nullptr && ! XTestQueryExtension (connection->display, &eventBase, &errorBase, &major, &minor))
     {
         XCloseDisplay (connection->display);
         connection->display = nullptr;
@@ -150,8 +149,7 @@ std::vector<XTestInput::Window> XTestInput::getDescendants (unsigned long window
     std::vector<Window> found;
     auto* display = connection->display;
 
-    std::function<void (::Window, int)> visit = [&] (::Window parent, int depth)
-    {
+    std::function<void (::Window, int)> visit = [&] (::Window parent, int depth) {
         ::Window root = 0, parentOfParent = 0, *children = nullptr;
         unsigned int count = 0;
 
@@ -169,8 +167,7 @@ std::vector<XTestInput::Window> XTestInput::getDescendants (unsigned long window
             ::Window unused = 0;
             XTranslateCoordinates (display, children[i], attributes.root, 0, 0, &x, &y, &unused);
 
-            found.push_back ({ children[i], { x, y, attributes.width, attributes.height },
-                               attributes.map_state == IsViewable, depth + 1 });
+            found.push_back ({ children[i], { x, y, attributes.width, attributes.height }, attributes.map_state == IsViewable, depth + 1 });
             visit (children[i], depth + 1);
         }
 
@@ -222,8 +219,7 @@ juce::Image XTestInput::grabScreen (juce::Rectangle<int> area) const
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto pixel = XGetPixel (image, x, y);
-            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
-                                                   (juce::uint8) (pixel & 0xff)));
+            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
         }
 
     XDestroyImage (image);

@@ -39,7 +39,7 @@ public:
         unsigned long id = 0;
         juce::Rectangle<int> screenBounds;
         bool mapped = false;
-        int depth = 0;      // below the window the search started from
+        int depth = 0; // below the window the search started from
     };
 
     /** Every window below the given one, depth first, with its place on the screen. */

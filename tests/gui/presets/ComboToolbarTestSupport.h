@@ -44,15 +44,15 @@ inline void parkPointer()
     no window is active by itself. */
 inline bool takeFocus (juce::Component& window)
 {
-    return pumpUntil ([&window]
-    {
+    return pumpUntil ([&window] {
         if (xinput::available())
             xinput::focusWindow (window.getWindowHandle());
         else
             window.toFront (true);
 
         return juce::Process::isForegroundProcess();
-    }, 5000);
+    },
+                      5000);
 }
 
 /** Ends a press an earlier test left held: JUCE ignores a new press while it believes a
@@ -125,7 +125,7 @@ protected:
         dispatchPendingMessages();
     }
 
-    cmn::PluginToolbar& toolbar() const     { return *editor->toolbar; }
+    cmn::PluginToolbar& toolbar() const { return *editor->toolbar; }
     cmn::PluginPresetManager& manager() const { return *editor->presetManager; }
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor.parameters.getParameter (id); }
 

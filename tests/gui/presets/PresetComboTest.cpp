@@ -15,164 +15,163 @@ using cmn::PluginPresetCombo;
 
 namespace
 {
-    /** One row of an open popup, as its accessibility handler reports it. */
-    struct MenuRow
-    {
-        juce::String title;
-        bool ticked = false, hasSubMenu = false, active = true;
-        juce::Rectangle<int> screenBounds;
-    };
+/** One row of an open popup, as its accessibility handler reports it. */
+struct MenuRow
+{
+    juce::String title;
+    bool ticked = false, hasSubMenu = false, active = true;
+    juce::Rectangle<int> screenBounds;
+};
 
-    void collectRows (juce::Component& c, std::vector<MenuRow>& rows)
+void collectRows (juce::Component& c, std::vector<MenuRow>& rows)
+{
+    for (auto* child : c.getChildren())
     {
-        for (auto* child : c.getChildren())
+        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
         {
-            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
-            {
-                const auto state = handler->getCurrentState();
-                rows.push_back ({ handler->getTitle(), state.isChecked(), state.isExpandable(),
-                                  handler->getRole() == juce::AccessibilityRole::menuItem, child->getScreenBounds() });
-                continue;
-            }
-
-            collectRows (*child, rows);
-        }
-    }
-
-    /** The popup windows open inside a component (the top level first), each with its rows
-        from top to bottom. */
-    std::vector<std::vector<MenuRow>> openMenus (juce::Component& parent)
-    {
-        std::vector<std::vector<MenuRow>> menus;
-
-        for (auto* child : parent.getChildren())
-        {
-            auto* handler = child->getAccessibilityHandler();
-
-            if (handler == nullptr || handler->getRole() != juce::AccessibilityRole::popupMenu || ! child->isVisible())
-                continue;
-
-            std::vector<MenuRow> rows;
-            collectRows (*child, rows);
-            std::sort (rows.begin(), rows.end(), [] (auto& a, auto& b) { return a.screenBounds.getY() < b.screenBounds.getY(); });
-            menus.push_back (rows);
+            const auto state = handler->getCurrentState();
+            rows.push_back ({ handler->getTitle(), state.isChecked(), state.isExpandable(),
+                              handler->getRole() == juce::AccessibilityRole::menuItem, child->getScreenBounds() });
+            continue;
         }
 
-        return menus;
+        collectRows (*child, rows);
+    }
+}
+
+/** The popup windows open inside a component (the top level first), each with its rows
+    from top to bottom. */
+std::vector<std::vector<MenuRow>> openMenus (juce::Component& parent)
+{
+    std::vector<std::vector<MenuRow>> menus;
+
+    for (auto* child : parent.getChildren())
+    {
+        auto* handler = child->getAccessibilityHandler();
+
+        if (handler == nullptr || handler->getRole() != juce::AccessibilityRole::popupMenu || ! child->isVisible())
+            continue;
+
+        std::vector<MenuRow> rows;
+        collectRows (*child, rows);
+        std::sort (rows.begin(), rows.end(), [] (auto& a, auto& b) { return a.screenBounds.getY() < b.screenBounds.getY(); });
+        menus.push_back (rows);
     }
 
-    std::vector<juce::String> titles (const std::vector<MenuRow>& rows)
+    return menus;
+}
+
+std::vector<juce::String> titles (const std::vector<MenuRow>& rows)
+{
+    std::vector<juce::String> result;
+    for (auto& r : rows)
+        result.push_back (r.title);
+    return result;
+}
+
+const MenuRow* findRow (const std::vector<MenuRow>& rows, const juce::String& title)
+{
+    for (auto& r : rows)
+        if (r.title == title)
+            return &r;
+    return nullptr;
+}
+
+/** A window holding a preset combo box whose owner is the window itself: without a preset
+    manager the popup's choice becomes the box's selection. */
+class ComboWindow : public PlainWindow
+{
+public:
+    ComboWindow() : PlainWindow (juce::Colour (0xff17212b), 600, 400), combo (this)
     {
-        std::vector<juce::String> result;
-        for (auto& r : rows)
-            result.push_back (r.title);
-        return result;
+        parkPointer();
+        releaseHeldButtons (*this);
+        takeFocus (*this);
+        combo.setBounds (20, 20, 260, 26);
+        addAndMakeVisible (combo);
+        combo.onChange = [this] { ++changes; };
     }
 
-    const MenuRow* findRow (const std::vector<MenuRow>& rows, const juce::String& title)
+    /** Fills the box as the preset manager does for the default preset, the factory folders
+        Amp (Crunch, Lead) and Bass (Sub), and the user presets Mine and Other. */
+    void fillLikeTheManager()
     {
-        for (auto& r : rows)
-            if (r.title == title)
-                return &r;
-        return nullptr;
+        combo.addItem ("default", 1);
+        combo.presetMenu.addItem (1, "default");
+
+        combo.addSectionHeading ("Amp");
+        combo.addItem ("Crunch", 2);
+        combo.addItem ("Lead", 3);
+        juce::PopupMenu amp;
+        amp.addItem (2, "Crunch");
+        amp.addItem (3, "Lead");
+        combo.presetMenu.addSubMenu ("Amp", amp);
+
+        combo.addSectionHeading ("Bass");
+        combo.addItem ("Sub", 4);
+        juce::PopupMenu bass;
+        bass.addItem (4, "Sub");
+        combo.presetMenu.addSubMenu ("Bass", bass);
+
+        combo.addSectionHeading ("User");
+        combo.presetMenu.addSeparator();
+        combo.addItem ("Mine", 5);
+        combo.addItem ("Other", 6);
+        combo.presetMenu.addItem (5, "Mine");
+        combo.presetMenu.addItem (6, "Other");
     }
 
-    /** A window holding a preset combo box whose owner is the window itself: without a preset
-        manager the popup's choice becomes the box's selection. */
-    class ComboWindow : public PlainWindow
+    bool waitForMenus (size_t count)
     {
-    public:
-        ComboWindow() : PlainWindow (juce::Colour (0xff17212b), 600, 400), combo (this)
-        {
-            parkPointer();
-            releaseHeldButtons (*this);
-            takeFocus (*this);
-            combo.setBounds (20, 20, 260, 26);
-            addAndMakeVisible (combo);
-            combo.onChange = [this] { ++changes; };
-        }
-
-        /** Fills the box as the preset manager does for the default preset, the factory folders
-            Amp (Crunch, Lead) and Bass (Sub), and the user presets Mine and Other. */
-        void fillLikeTheManager()
-        {
-            combo.addItem ("default", 1);
-            combo.presetMenu.addItem (1, "default");
-
-            combo.addSectionHeading ("Amp");
-            combo.addItem ("Crunch", 2);
-            combo.addItem ("Lead", 3);
-            juce::PopupMenu amp;
-            amp.addItem (2, "Crunch");
-            amp.addItem (3, "Lead");
-            combo.presetMenu.addSubMenu ("Amp", amp);
-
-            combo.addSectionHeading ("Bass");
-            combo.addItem ("Sub", 4);
-            juce::PopupMenu bass;
-            bass.addItem (4, "Sub");
-            combo.presetMenu.addSubMenu ("Bass", bass);
-
-            combo.addSectionHeading ("User");
-            combo.presetMenu.addSeparator();
-            combo.addItem ("Mine", 5);
-            combo.addItem ("Other", 6);
-            combo.presetMenu.addItem (5, "Mine");
-            combo.presetMenu.addItem (6, "Other");
-        }
-
-        bool waitForMenus (size_t count)
-        {
-            return pumpUntil ([this, count] { return openMenus (*this).size() == count; }, 5000)
-                && openMenus (*this).size() == count;
-        }
-
-        /** The rows of the open menu at that level; none when it is not open. */
-        std::vector<MenuRow> rowsOf (size_t level)
-        {
-            const auto menus = openMenus (*this);
-            return level < menus.size() ? menus[level] : std::vector<MenuRow>();
-        }
-
-        PluginPresetCombo combo;
-        int changes = 0;
-    };
-
-    const auto& lf()    { return *cmn::PluginLookAndFeel::getInstance(); }
-
-    /** How far a pixel has moved from the background towards the text colour (red channel). */
-    float towardsText (juce::Colour c)
-    {
-        const float bg = lf().backgroundColour.getFloatRed(), fg = lf().textColour.getFloatRed();
-        return (c.getFloatRed() - bg) / (fg - bg);
+        return pumpUntil ([this, count] { return openMenus (*this).size() == count; }, 5000) && openMenus (*this).size() == count;
     }
 
-    float strongestIn (const juce::Image& image, juce::Rectangle<int> area)
+    /** The rows of the open menu at that level; none when it is not open. */
+    std::vector<MenuRow> rowsOf (size_t level)
     {
-        float strongest = 0.0f;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                strongest = juce::jmax (strongest, towardsText (image.getPixelAt (x, y)));
-        return strongest;
+        const auto menus = openMenus (*this);
+        return level < menus.size() ? menus[level] : std::vector<MenuRow>();
     }
 
-    int accentPixelsIn (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (auto c = image.getPixelAt (x, y); c.getFloatBlue() > 0.6f && c.getFloatRed() < 0.6f && c.getBlue() > c.getRed() + 0x40)
-                    ++count;
-        return count;
-    }
+    PluginPresetCombo combo;
+    int changes = 0;
+};
 
-    class PropertyWithCombo : public juce::ChoicePropertyComponent
-    {
-    public:
-        PropertyWithCombo() : juce::ChoicePropertyComponent ("preset") {}
-        void setIndex (int) override {}
-        int getIndex() const override  { return 0; }
-    };
+const auto& lf() { return *cmn::PluginLookAndFeel::getInstance(); }
+
+/** How far a pixel has moved from the background towards the text colour (red channel). */
+float towardsText (juce::Colour c)
+{
+    const float bg = lf().backgroundColour.getFloatRed(), fg = lf().textColour.getFloatRed();
+    return (c.getFloatRed() - bg) / (fg - bg);
+}
+
+float strongestIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    float strongest = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            strongest = juce::jmax (strongest, towardsText (image.getPixelAt (x, y)));
+    return strongest;
+}
+
+int accentPixelsIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (auto c = image.getPixelAt (x, y); c.getFloatBlue() > 0.6f && c.getFloatRed() < 0.6f && c.getBlue() > c.getRed() + 0x40)
+                ++count;
+    return count;
+}
+
+class PropertyWithCombo : public juce::ChoicePropertyComponent
+{
+public:
+    PropertyWithCombo() : juce::ChoicePropertyComponent ("preset") {}
+    void setIndex (int) override {}
+    int getIndex() const override { return 0; }
+};
 }
 
 //==============================================================================
@@ -187,16 +186,21 @@ TEST (PresetCombo, PaintsTheTextBesideTheModifiedMarkAndDimsTheArrowWhenDisabled
     EXPECT_TRUE (combo.isOpaque());
     EXPECT_EQ (combo.getName(), juce::String());
     ASSERT_EQ (combo.getNumChildComponents(), 1);
-    EXPECT_TRUE (combo.getChildComponent (0)->getBounds().isEmpty());   // the text is painted, not the label
+    EXPECT_TRUE (combo.getChildComponent (0)->getBounds().isEmpty()); // the text is painted, not the label
 
     const int w = combo.getWidth(), h = combo.getHeight(), c = h / 2;
     const juce::Rectangle<int> markArea (0, 0, cmn::PluginPresetCombo::markWidth, h), arrowArea (w - 28, c - 4, 16, 9);
 
-    struct Case { bool modified, enabled; bool markShown; float arrowLow, arrowHigh; };
+    struct Case
+    {
+        bool modified, enabled;
+        bool markShown;
+        float arrowLow, arrowHigh;
+    };
     const Case cases[] = {
-        { false, true,  false, 0.6f,  0.91f },
-        { true,  true,  true,  0.6f,  0.91f },
-        { true,  false, true,  0.1f,  0.21f },
+        { false, true, false, 0.6f, 0.91f },
+        { true, true, true, 0.6f, 0.91f },
+        { true, false, true, 0.1f, 0.21f },
     };
 
     for (const auto& k : cases)
@@ -216,7 +220,7 @@ TEST (PresetCombo, PaintsTheTextBesideTheModifiedMarkAndDimsTheArrowWhenDisabled
         EXPECT_EQ (image.getPixelAt (w / 2, c + 8), lf().backgroundColour);
         EXPECT_EQ (image.getPixelAt (0, c), lf().outlineColour);
         EXPECT_EQ (image.getPixelAt (w / 2, 0), lf().outlineColour);
-        EXPECT_NE (image.getPixelAt (0, 0), lf().outlineColour);                 // rounded corner
+        EXPECT_NE (image.getPixelAt (0, 0), lf().outlineColour); // rounded corner
     }
 
     saveEditorScreenshot (combo.createComponentSnapshot (combo.getLocalBounds()), "combo_disabled_modified.png");
@@ -350,7 +354,7 @@ TEST (PresetCombo, KeysThroughTheWindowOpenTheMenuAndWalkIntoSubMenusAndPastTheS
     ASSERT_EQ (top.size(), 5u);
     EXPECT_FALSE (top[1].ticked);
     EXPECT_TRUE (top[2].ticked);
-    press (juce::KeyPress::rightKey);       // nothing highlighted yet: no sub-menu opens
+    press (juce::KeyPress::rightKey); // nothing highlighted yet: no sub-menu opens
     EXPECT_EQ (openMenus (window).size(), 1u);
     for (int i = 0; i < 4; ++i)
         press (juce::KeyPress::downKey);

@@ -10,28 +10,28 @@ using namespace copperhaze::test;
 
 namespace
 {
-    using Manager = cmn::PluginPresetManager;
+using Manager = cmn::PluginPresetManager;
 
-    juce::String userPreset (const juce::String& uid, const juce::String& name, double drive)
-    {
-        return "drive=\"" + juce::String (drive) + "\" uid=\"" + uid + "\" preset_name=\"" + name + "\" is_user=\"1\"";
-    }
+juce::String userPreset (const juce::String& uid, const juce::String& name, double drive)
+{
+    return "drive=\"" + juce::String (drive) + "\" uid=\"" + uid + "\" preset_name=\"" + name + "\" is_user=\"1\"";
+}
 
-    juce::String factoryPreset (const juce::String& uid, const juce::String& name, double drive)
-    {
-        return "drive=\"" + juce::String (drive) + "\" uid=\"" + uid + "\" preset_name=\"" + name + "\"";
-    }
+juce::String factoryPreset (const juce::String& uid, const juce::String& name, double drive)
+{
+    return "drive=\"" + juce::String (drive) + "\" uid=\"" + uid + "\" preset_name=\"" + name + "\"";
+}
 
-    /** The "drive" value a preset file holds (normalised), or -1 when it has none. */
-    double driveIn (const juce::File& file)
-    {
-        juce::XmlElement element ("preset");
+/** The "drive" value a preset file holds (normalised), or -1 when it has none. */
+double driveIn (const juce::File& file)
+{
+    juce::XmlElement element ("preset");
 
-        if (! cmn::loadPresetFile (file, element))
-            return -1.0;
+    if (! cmn::loadPresetFile (file, element))
+        return -1.0;
 
-        return element.getDoubleAttribute ("drive", -1.0);
-    }
+    return element.getDoubleAttribute ("drive", -1.0);
+}
 }
 
 class PresetDialogEffectsTest : public PresetDialogsFixture
@@ -61,15 +61,14 @@ protected:
         ASSERT_TRUE (manager->isCurrentPresetModified());
     }
 
-    float drive()   { return processor.value ("drive"); }
+    float drive() { return processor.value ("drive"); }
 
     /** The name prompt that an answer opened over the editor, once it shows. */
     Manager::AskUserAboutPresetName* waitForNamePrompt()
     {
         Manager::AskUserAboutPresetName* found = nullptr;
 
-        pumpUntil ([&]
-        {
+        pumpUntil ([&] {
             for (auto* child : editor->getChildren())
                 if (auto* d = dynamic_cast<Dialog*> (child); d != nullptr && d->isOpen())
                     if ((found = dynamic_cast<Manager::AskUserAboutPresetName*> (d->getContent())) != nullptr)
@@ -80,7 +79,8 @@ protected:
                         return true;
                     }
             return false;
-        }, 3000);
+        },
+                   3000);
 
         return found;
     }
@@ -117,7 +117,12 @@ protected:
 //==============================================================================
 TEST_F (PresetDialogEffectsTest, okSavesTheTypedNameAsANewUserPresetAndMakesItCurrent)
 {
-    const struct { const char* typed; const char* file; const char* name; } rows[] {
+    const struct
+    {
+        const char* typed;
+        const char* file;
+        const char* name;
+    } rows[] {
         { "Lead", "User/Lead.cz_preset", "Lead" },
         { "Bass/Fat", "User/Bass/Fat.cz_preset", "Fat" },
         { "Keys\\Soft Pad", "User/Keys/Soft Pad.cz_preset", "Soft Pad" },
@@ -182,7 +187,15 @@ TEST_F (PresetDialogEffectsTest, okWhoseWriteFailsKeepsTheEditsAndTellsTheCallba
 // Leaving an edited user preset A for B.
 TEST_F (PresetDialogEffectsTest, saveChangesOfAUserPreset)
 {
-    enum class Answer { yes, yesButTheSaveFails, no, noToTheSamePreset, cancel, escape };
+    enum class Answer
+    {
+        yes,
+        yesButTheSaveFails,
+        no,
+        noToTheSamePreset,
+        cancel,
+        escape
+    };
 
     const struct
     {
@@ -224,11 +237,11 @@ TEST_F (PresetDialogEffectsTest, saveChangesOfAUserPreset)
         switch (row.answer)
         {
             case Answer::yes:
-            case Answer::yesButTheSaveFails:    click (prompt->getYesButton()); break;
+            case Answer::yesButTheSaveFails: click (prompt->getYesButton()); break;
             case Answer::no:
-            case Answer::noToTheSamePreset:     click (prompt->getNoButton()); break;
-            case Answer::cancel:                click (prompt->getCancelButton()); break;
-            case Answer::escape:                pressKey (juce::KeyPress (juce::KeyPress::escapeKey)); break;
+            case Answer::noToTheSamePreset: click (prompt->getNoButton()); break;
+            case Answer::cancel: click (prompt->getCancelButton()); break;
+            case Answer::escape: pressKey (juce::KeyPress (juce::KeyPress::escapeKey)); break;
         }
 
         EXPECT_TRUE (overlayClosed());
@@ -246,13 +259,19 @@ TEST_F (PresetDialogEffectsTest, saveChangesOfAUserPreset)
 // Leaving the edited default preset: "Yes" asks for a name first.
 TEST_F (PresetDialogEffectsTest, saveChangesAsANewPreset)
 {
-    enum class Then { okWithAName, okButTheWriteFails, cancelTheName, no };
+    enum class Then
+    {
+        okWithAName,
+        okButTheWriteFails,
+        cancelTheName,
+        no
+    };
 
     const struct
     {
         const char* what;
         Then then;
-        const char* currentAfter;   // empty: the default preset
+        const char* currentAfter; // empty: the default preset
         float driveAfter;
         bool mineWritten;
     } rows[] {
@@ -389,7 +408,14 @@ TEST_F (PresetDialogEffectsTest, selectAfterSaveSelectsOnlyAfterASuccessfulSave)
     writePreset ("User/A.cz_preset", userPreset ("{a}", "A", 0.25));
     writePreset ("User/B.cz_preset", userPreset ("{b}", "B", 0.75));
 
-    const struct { const char* what; const char* uid; int result; bool managerGone; const char* currentAfter; } rows[] {
+    const struct
+    {
+        const char* what;
+        const char* uid;
+        int result;
+        bool managerGone;
+        const char* currentAfter;
+    } rows[] {
         { "saved", "{b}", 1, false, "{b}" },
         { "not saved", "{b}", 0, false, "{a}" },
         { "a uid no preset has", "{gone}", 1, false, "{a}" },

@@ -9,84 +9,83 @@ using namespace copperhaze::test;
 
 namespace
 {
-    using Manager = cmn::PluginPresetManager;
-    using Rect = juce::Rectangle<int>;
+using Manager = cmn::PluginPresetManager;
+using Rect = juce::Rectangle<int>;
 
-    /** The button row worked out from its rule: the bounds less 10 on each side, its bottom 24
-        pixels, a unit of a n-th of the width, two units of gap, then buttons of three units one
-        unit apart, each piece no more than what is left. */
-    std::vector<Rect> expectedButtonRow (int width, int height, int units, int buttons)
+/** The button row worked out from its rule: the bounds less 10 on each side, its bottom 24
+    pixels, a unit of a n-th of the width, two units of gap, then buttons of three units one
+    unit apart, each piece no more than what is left. */
+std::vector<Rect> expectedButtonRow (int width, int height, int units, int buttons)
+{
+    const int w = std::max (0, width - 20);
+    const int areaHeight = std::max (0, height - 20);
+    const int rowHeight = std::min (24, areaHeight);
+    const int y = 10 + areaHeight - rowHeight;
+    const int unit = w / units;
+
+    int x = 10, left = w;
+    auto take = [&] (int amount) {
+        const int taken = std::min (amount, left);
+        Rect r (x, y, taken, rowHeight);
+        x += taken;
+        left -= taken;
+        return r;
+    };
+
+    std::vector<Rect> row;
+    take (2 * unit);
+
+    for (int i = 0; i < buttons; ++i)
     {
-        const int w = std::max (0, width - 20);
-        const int areaHeight = std::max (0, height - 20);
-        const int rowHeight = std::min (24, areaHeight);
-        const int y = 10 + areaHeight - rowHeight;
-        const int unit = w / units;
-
-        int x = 10, left = w;
-        auto take = [&] (int amount)
-        {
-            const int taken = std::min (amount, left);
-            Rect r (x, y, taken, rowHeight);
-            x += taken;
-            left -= taken;
-            return r;
-        };
-
-        std::vector<Rect> row;
-        take (2 * unit);
-
-        for (int i = 0; i < buttons; ++i)
-        {
-            row.push_back (take (3 * unit));
-            take (unit);
-        }
-
-        return row;
+        row.push_back (take (3 * unit));
+        take (unit);
     }
 
-    /** The name prompt's label and field worked out from their rule (font height 16). */
-    std::pair<Rect, Rect> expectedTextPart (int width, int height)
-    {
-        const int w = std::max (0, width - 20);
-        const int hr = std::max (0, height - 20 - 24);
-        const int f = 27;   // 16 x 1.7, rounded
-        const int g = std::max (0, (hr - 2 * f) / 4);   // never above the area when it is too low for two lines
-        const int labelHeight = std::min (f, hr - 2 * g);
-        const Rect label (10, 10 + g, w, labelHeight);
-        int rest = hr - g - labelHeight;
-        const int gap = std::min (rest, f / 2);
-        rest -= gap;
-        return { label, Rect (10, label.getBottom() + gap, w, std::min (rest, f)) };
-    }
-
-    juce::Colour blend (juce::Colour bottom, juce::Colour top)
-    {
-        const double a = top.getAlpha() / 255.0;
-        auto mix = [a] (int lo, int hi) { return (juce::uint8) std::lround (lo + (hi - lo) * a); };
-        return juce::Colour (mix (bottom.getRed(), top.getRed()), mix (bottom.getGreen(), top.getGreen()),
-                             mix (bottom.getBlue(), top.getBlue()), (juce::uint8) 0xff);
-    }
-
-    bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-
-    /** How many pixels of an area are close to a colour. */
-    int countNear (const juce::Image& image, Rect area, juce::Colour colour, int tolerance = 40)
-    {
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (near (image.getPixelAt (x, y), colour, tolerance))
-                    ++n;
-        return n;
-    }
+    return row;
 }
 
-class PresetDialogsTest : public PresetDialogsFixture {};
+/** The name prompt's label and field worked out from their rule (font height 16). */
+std::pair<Rect, Rect> expectedTextPart (int width, int height)
+{
+    const int w = std::max (0, width - 20);
+    const int hr = std::max (0, height - 20 - 24);
+    const int f = 27;                             // 16 x 1.7, rounded
+    const int g = std::max (0, (hr - 2 * f) / 4); // never above the area when it is too low for two lines
+    const int labelHeight = std::min (f, hr - 2 * g);
+    const Rect label (10, 10 + g, w, labelHeight);
+    int rest = hr - g - labelHeight;
+    const int gap = std::min (rest, f / 2);
+    rest -= gap;
+    return { label, Rect (10, label.getBottom() + gap, w, std::min (rest, f)) };
+}
+
+juce::Colour blend (juce::Colour bottom, juce::Colour top)
+{
+    const double a = top.getAlpha() / 255.0;
+    auto mix = [a] (int lo, int hi) { return (juce::uint8) std::lround (lo + (hi - lo) * a); };
+    return juce::Colour (mix (bottom.getRed(), top.getRed()), mix (bottom.getGreen(), top.getGreen()),
+                         mix (bottom.getBlue(), top.getBlue()), (juce::uint8) 0xff);
+}
+
+bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+/** How many pixels of an area are close to a colour. */
+int countNear (const juce::Image& image, Rect area, juce::Colour colour, int tolerance = 40)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (near (image.getPixelAt (x, y), colour, tolerance))
+                ++n;
+    return n;
+}
+}
+
+class PresetDialogsTest : public PresetDialogsFixture
+{};
 
 //==============================================================================
 TEST_F (PresetDialogsTest, buttonRowsAndTextPartAtTheDefaultSizes)
@@ -104,19 +103,17 @@ TEST_F (PresetDialogsTest, buttonRowsAndTextPartAtTheDefaultSizes)
     Manager::AskUserAboutDelete* del = nullptr;
 
     const std::vector<Row> rows {
-        { "name", [&] { return name = showNamePrompt ("My Preset"); }, { 400, 180 },
-          { { "Ok", { 86, 146, 114, 24 } }, { "Cancel", { 238, 146, 114, 24 } },
-            { "label", { 10, 30, 380, 27 } }, { "field", { 10, 70, 380, 27 } } } },
-        { "save changes", [&] { return changes = showSaveChangesPrompt (2, false); }, { 600, 180 },
-          { { "Yes", { 86, 146, 114, 24 } }, { "No", { 238, 146, 114, 24 } }, { "Cancel", { 390, 146, 114, 24 } } } },
-        { "delete", [&] { return del = showDeletePrompt ("{no such uid}"); }, { 500, 180 },
-          { { "Ok", { 96, 146, 129, 24 } }, { "Cancel", { 268, 146, 129, 24 } } } },
+        { "name", [&] { return name = showNamePrompt ("My Preset"); }, { 400, 180 }, { { "Ok", { 86, 146, 114, 24 } }, { "Cancel", { 238, 146, 114, 24 } }, { "label", { 10, 30, 380, 27 } }, { "field", { 10, 70, 380, 27 } } } },
+        { "save changes", [&] { return changes = showSaveChangesPrompt (2, false); }, { 600, 180 }, { { "Yes", { 86, 146, 114, 24 } }, { "No", { 238, 146, 114, 24 } }, { "Cancel", { 390, 146, 114, 24 } } } },
+        { "delete", [&] { return del = showDeletePrompt ("{no such uid}"); }, { 500, 180 }, { { "Ok", { 96, 146, 129, 24 } }, { "Cancel", { 268, 146, 129, 24 } } } },
     };
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.prompt);
-        name = nullptr; changes = nullptr; del = nullptr;
+        name = nullptr;
+        changes = nullptr;
+        del = nullptr;
         auto* prompt = row.open();
         ASSERT_NE (prompt, nullptr);
         EXPECT_EQ (prompt->getWidth(), row.size.x);
@@ -129,9 +126,11 @@ TEST_F (PresetDialogsTest, buttonRowsAndTextPartAtTheDefaultSizes)
 
             if (name != nullptr)
                 part = key == "Ok" ? (juce::Component*) &name->getOkButton() : key == "Cancel" ? (juce::Component*) &name->getCancelButton()
-                     : key == "label" ? (juce::Component*) &name->getLabel() : (juce::Component*) &name->getNameEditor();
+                                                                           : key == "label"    ? (juce::Component*) &name->getLabel()
+                                                                                               : (juce::Component*) &name->getNameEditor();
             else if (changes != nullptr)
-                part = key == "Yes" ? &changes->getYesButton() : key == "No" ? &changes->getNoButton() : &changes->getCancelButton();
+                part = key == "Yes" ? &changes->getYesButton() : key == "No" ? &changes->getNoButton()
+                                                                             : &changes->getCancelButton();
             else
                 part = key == "Ok" ? &del->getOkButton() : &del->getCancelButton();
 
@@ -201,7 +200,11 @@ TEST_F (PresetDialogsTest, textsOfEachPrompt)
     EXPECT_EQ (name->getNameEditor().findColour (juce::TextEditor::focusedOutlineColourId).getARGB(), 0u);
     EXPECT_EQ (overlay->getName(), "Save Preset As");
 
-    const struct { bool asNew; const char* text; } changesRows[] {
+    const struct
+    {
+        bool asNew;
+        const char* text;
+    } changesRows[] {
         { false, "Do you want to save changes?" },
         { true, "Do you want to save changes as a new preset?" },
     };
@@ -243,8 +246,8 @@ TEST_F (PresetDialogsTest, picturesOfThePrompts)
         EXPECT_TRUE (near (picture.getPixelAt (45, 70), lf.backgroundColour));
         EXPECT_TRUE (near (picture.getPixelAt (95, 70), lf.backgroundColour));
         const int discPixels = countNear (picture, { 50, 50, 40, 40 }, disc, 3);
-        EXPECT_GT (discPixels, 700);      // most of the disc (pi x 400 = 1257 pixels) ...
-        EXPECT_LT (discPixels, 1200);     // ... less the glyph
+        EXPECT_GT (discPixels, 700);  // most of the disc (pi x 400 = 1257 pixels) ...
+        EXPECT_LT (discPixels, 1200); // ... less the glyph
 
         // Text on the left of its area, in the text colour; nothing below it on the button row's
         // side, nothing left of the text area beyond the icon.
@@ -262,9 +265,9 @@ TEST_F (PresetDialogsTest, picturesOfThePrompts)
     runFor (30);
     const auto picture = name->createComponentSnapshot (name->getLocalBounds(), true, 1.0f);
     EXPECT_TRUE (near (picture.getPixelAt (5, 5), lf.backgroundColour));
-    EXPECT_TRUE (near (picture.getPixelAt (300, 93), lf.panelColour));           // the field, beyond its text
-    EXPECT_GT (countNear (picture, { 10, 30, 200, 27 }, lf.textColour), 30);     // the label
-    EXPECT_GT (countNear (picture, { 10, 70, 200, 27 }, lf.textColour), 30);     // the name
+    EXPECT_TRUE (near (picture.getPixelAt (300, 93), lf.panelColour));       // the field, beyond its text
+    EXPECT_GT (countNear (picture, { 10, 30, 200, 27 }, lf.textColour), 30); // the label
+    EXPECT_GT (countNear (picture, { 10, 70, 200, 27 }, lf.textColour), 30); // the name
     EXPECT_EQ (countNear (picture, { 10, 97, 380, 40 }, lf.textColour), 0);
     saveEditorScreenshot (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "preset_name.png");
 }
@@ -277,13 +280,13 @@ TEST_F (PresetDialogsTest, eachButtonClosesItsPromptThroughTheWindow)
         const char* what;
         std::function<juce::Button&()> open;
     } rows[] {
-        { "name Ok",        [&] () -> juce::Button& { return showNamePrompt ("a")->getOkButton(); } },
-        { "name Cancel",    [&] () -> juce::Button& { return showNamePrompt ("a")->getCancelButton(); } },
-        { "changes Yes",    [&] () -> juce::Button& { return showSaveChangesPrompt (1, false)->getYesButton(); } },
-        { "changes No",     [&] () -> juce::Button& { return showSaveChangesPrompt (1, false)->getNoButton(); } },
-        { "changes Cancel", [&] () -> juce::Button& { return showSaveChangesPrompt (1, true)->getCancelButton(); } },
-        { "delete Ok",      [&] () -> juce::Button& { return showDeletePrompt ("{x}")->getOkButton(); } },
-        { "delete Cancel",  [&] () -> juce::Button& { return showDeletePrompt ("{x}")->getCancelButton(); } },
+        { "name Ok", [&]() -> juce::Button& { return showNamePrompt ("a")->getOkButton(); } },
+        { "name Cancel", [&]() -> juce::Button& { return showNamePrompt ("a")->getCancelButton(); } },
+        { "changes Yes", [&]() -> juce::Button& { return showSaveChangesPrompt (1, false)->getYesButton(); } },
+        { "changes No", [&]() -> juce::Button& { return showSaveChangesPrompt (1, false)->getNoButton(); } },
+        { "changes Cancel", [&]() -> juce::Button& { return showSaveChangesPrompt (1, true)->getCancelButton(); } },
+        { "delete Ok", [&]() -> juce::Button& { return showDeletePrompt ("{x}")->getOkButton(); } },
+        { "delete Cancel", [&]() -> juce::Button& { return showDeletePrompt ("{x}")->getCancelButton(); } },
     };
 
     for (const auto& row : rows)
@@ -347,9 +350,24 @@ TEST_F (PresetDialogsTest, theNameFieldHasTheFocusAndTakesTypedText)
 // prompt, the callback is deleted exactly once, and called at most once.
 TEST_F (PresetDialogsTest, nameCallbackIsDeletedExactlyOnce)
 {
-    enum class End { cancel, escape, outsideClick, dismissButton, ok, okTwice, okThenManagerGone, okThenEditorGone };
+    enum class End
+    {
+        cancel,
+        escape,
+        outsideClick,
+        dismissButton,
+        ok,
+        okTwice,
+        okThenManagerGone,
+        okThenEditorGone
+    };
 
-    const struct { const char* what; End end; int calls; } rows[] {
+    const struct
+    {
+        const char* what;
+        End end;
+        int calls;
+    } rows[] {
         { "Cancel", End::cancel, 0 },
         { "Escape", End::escape, 0 },
         { "click outside", End::outsideClick, 0 },
@@ -368,12 +386,15 @@ TEST_F (PresetDialogsTest, nameCallbackIsDeletedExactlyOnce)
 
         switch (row.end)
         {
-            case End::cancel:         click (name->getCancelButton()); break;
-            case End::escape:         pressKey (juce::KeyPress (juce::KeyPress::escapeKey)); break;
-            case End::outsideClick:   mouse->click ({ 5, editor->getHeight() - 5 }); break;
-            case End::dismissButton:  click (*overlay->getDismissButton()); break;
-            case End::ok:             click (name->getOkButton()); break;
-            case End::okTwice:        click (name->getOkButton()); click (name->getOkButton()); break;
+            case End::cancel: click (name->getCancelButton()); break;
+            case End::escape: pressKey (juce::KeyPress (juce::KeyPress::escapeKey)); break;
+            case End::outsideClick: mouse->click ({ 5, editor->getHeight() - 5 }); break;
+            case End::dismissButton: click (*overlay->getDismissButton()); break;
+            case End::ok: click (name->getOkButton()); break;
+            case End::okTwice:
+                click (name->getOkButton());
+                click (name->getOkButton());
+                break;
             case End::okThenManagerGone:
                 click (name->getOkButton());
                 manager.reset();
@@ -398,7 +419,7 @@ TEST_F (PresetDialogsTest, nameCallbackIsDeletedExactlyOnce)
 
         if (row.calls > 0)
         {
-            EXPECT_EQ (counts.lastResult, 1);   // a preset named "Lead" was written
+            EXPECT_EQ (counts.lastResult, 1); // a preset named "Lead" was written
         }
 
         if (editor == nullptr)
@@ -427,11 +448,11 @@ TEST_F (PresetDialogsTest, answersDoNothingOnceTheManagerIsGone)
         const char* what;
         std::function<juce::Button&()> open;
     } rows[] {
-        { "name Ok",             [&] () -> juce::Button& { return showNamePrompt ("New one")->getOkButton(); } },
-        { "changes Yes",         [&] () -> juce::Button& { return showSaveChangesPrompt (2, false)->getYesButton(); } },
-        { "changes Yes as new",  [&] () -> juce::Button& { return showSaveChangesPrompt (2, true)->getYesButton(); } },
-        { "changes No",          [&] () -> juce::Button& { return showSaveChangesPrompt (2, false)->getNoButton(); } },
-        { "delete Ok",           [&] () -> juce::Button& { return showDeletePrompt ("{kept}")->getOkButton(); } },
+        { "name Ok", [&]() -> juce::Button& { return showNamePrompt ("New one")->getOkButton(); } },
+        { "changes Yes", [&]() -> juce::Button& { return showSaveChangesPrompt (2, false)->getYesButton(); } },
+        { "changes Yes as new", [&]() -> juce::Button& { return showSaveChangesPrompt (2, true)->getYesButton(); } },
+        { "changes No", [&]() -> juce::Button& { return showSaveChangesPrompt (2, false)->getNoButton(); } },
+        { "delete Ok", [&]() -> juce::Button& { return showDeletePrompt ("{kept}")->getOkButton(); } },
     };
 
     for (const auto& row : rows)

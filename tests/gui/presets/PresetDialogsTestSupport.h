@@ -28,7 +28,7 @@ public:
     };
 
     explicit CountingCallback (Counts& c) : counts (c) {}
-    ~CountingCallback() override                { ++counts.deletions; }
+    ~CountingCallback() override { ++counts.deletions; }
 
     void modalStateFinished (int result) override
     {
@@ -81,10 +81,10 @@ protected:
     /** The editor as a top-level window at (40, 40), the X pointer resting outside it. */
     void showEditor()
     {
-       #if JUCE_LINUX
+#if JUCE_LINUX
         const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
         juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
-       #endif
+#endif
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -196,8 +196,7 @@ protected:
     {
         auto file = folder.getChildFile (relativePath);
         EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-        EXPECT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Verkano-CopperhazeEx "
-                                           + attributes + "/>\r\n"));
+        EXPECT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Verkano-CopperhazeEx " + attributes + "/>\r\n"));
         return file;
     }
 

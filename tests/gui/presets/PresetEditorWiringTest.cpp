@@ -14,25 +14,31 @@ using namespace copperhaze::test;
 
 namespace
 {
-    /** The folder's presets by name, with the drive value each holds. */
-    struct Stored { const char* path; const char* name; float drive; bool user; };
+/** The folder's presets by name, with the drive value each holds. */
+struct Stored
+{
+    const char* path;
+    const char* name;
+    float drive;
+    bool user;
+};
 
-    const Stored storedPresets[] = {
-        { "Amp/Crunch.cz_preset", "Crunch", 0.3f, false },
-        { "Amp/Lead.cz_preset",   "Lead",   0.4f, false },
-        { "Bass/Sub.cz_preset",   "Sub",    0.5f, false },
-        { "User/Mine.cz_preset",  "Mine",   0.6f, true },
-        { "User/Other.cz_preset", "Other",  0.7f, true },
-    };
+const Stored storedPresets[] = {
+    { "Amp/Crunch.cz_preset", "Crunch", 0.3f, false },
+    { "Amp/Lead.cz_preset", "Lead", 0.4f, false },
+    { "Bass/Sub.cz_preset", "Sub", 0.5f, false },
+    { "User/Mine.cz_preset", "Mine", 0.6f, true },
+    { "User/Other.cz_preset", "Other", 0.7f, true },
+};
 
-    /** The dialog shown over the editor, if any. */
-    cmn::FullClientDialog* dialogOver (juce::Component& editor)
-    {
-        for (auto* c : editor.getChildren())
-            if (auto* d = dynamic_cast<cmn::FullClientDialog*> (c))
-                return d;
-        return nullptr;
-    }
+/** The dialog shown over the editor, if any. */
+cmn::FullClientDialog* dialogOver (juce::Component& editor)
+{
+    for (auto* c : editor.getChildren())
+        if (auto* d = dynamic_cast<cmn::FullClientDialog*> (c))
+            return d;
+    return nullptr;
+}
 }
 
 //==============================================================================
@@ -66,7 +72,7 @@ protected:
         folder.deleteRecursively();
     }
 
-    cmn::PluginPresetCombo& combo() const   { return *toolbar().presetCombo; }
+    cmn::PluginPresetCombo& combo() const { return *toolbar().presetCombo; }
 
     cmn::PluginPresetManager::PresetInfo current()
     {
@@ -111,19 +117,18 @@ TEST_F (PresetEditorWiring, TheMouseOpensThePopupAUserPresetIsChosenAndSaveFollo
     runFor (200);
     xinput::click (combo().getScreenBounds().getCentre());
     std::vector<juce::Component*> menus;
-    ASSERT_TRUE (pumpUntil ([&]
-    {
+    ASSERT_TRUE (pumpUntil ([&] {
         menus.clear();
         for (auto* c : editor->getChildren())
             if (auto* h = c->getAccessibilityHandler(); h != nullptr && h->getRole() == juce::AccessibilityRole::popupMenu && c->isVisible())
                 menus.push_back (c);
         return menus.size() == 1;
-    }, 5000));
+    },
+                            5000));
 
     // The popup opens inside the editor; the user presets sit at its top level below the folders.
     juce::Component* mine = nullptr;
-    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
-    {
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c) {
         for (auto* child : c.getChildren())
         {
             if (auto* h = child->getAccessibilityHandler(); h != nullptr && h->getTitle() == "Mine")
@@ -276,7 +281,7 @@ TEST_F (PresetEditorWiring, PresetFilesDroppedOnTheWindowAreImportedIntoUser)
 
     ASSERT_TRUE (pumpUntil ([&] { return manager().getItemCount() == 7; }));
     EXPECT_TRUE (folder.getChildFile ("User").getChildFile ("Gift.cz_preset").existsAsFile());
-    EXPECT_TRUE (dropped.existsAsFile());    // the dropped file itself stays
+    EXPECT_TRUE (dropped.existsAsFile()); // the dropped file itself stays
 
     bool listed = false;
     for (int i = 0; i < combo().getNumItems(); ++i)

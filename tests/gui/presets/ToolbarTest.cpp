@@ -18,26 +18,24 @@ using Rect = juce::Rectangle<int>;
 
 namespace
 {
-    /** The toolbar's buttons by name, for tables. */
-    juce::DrawableButton* button (cmn::PluginToolbar& t, const juce::String& name)
-    {
-        const std::pair<const char*, juce::DrawableButton*> all[] = {
-            { "mainMenu", t.mainMenuButton.get() }, { "undo", t.undoButton.get() }, { "redo", t.redoButton.get() },
-            { "sync", t.syncButton.get() }, { "a", t.aButton.get() }, { "b", t.bButton.get() },
-            { "prev", t.prevPresetButton.get() }, { "next", t.nextPresetButton.get() },
-            { "delete", t.deletePresetButton.get() }, { "save", t.savePresetButton.get() },
-            { "saveAs", t.savePresetAsButton.get() }, { "inputMuted", t.inputMutedButton.get() } };
+/** The toolbar's buttons by name, for tables. */
+juce::DrawableButton* button (cmn::PluginToolbar& t, const juce::String& name)
+{
+    const std::pair<const char*, juce::DrawableButton*> all[] = {
+        { "mainMenu", t.mainMenuButton.get() }, { "undo", t.undoButton.get() }, { "redo", t.redoButton.get() }, { "sync", t.syncButton.get() }, { "a", t.aButton.get() }, { "b", t.bButton.get() }, { "prev", t.prevPresetButton.get() }, { "next", t.nextPresetButton.get() }, { "delete", t.deletePresetButton.get() }, { "save", t.savePresetButton.get() }, { "saveAs", t.savePresetAsButton.get() }, { "inputMuted", t.inputMutedButton.get() }
+    };
 
-        for (auto& [n, b] : all)
-            if (name == n)
-                return b;
+    for (auto& [n, b] : all)
+        if (name == n)
+            return b;
 
-        return nullptr;
-    }
+    return nullptr;
+}
 }
 
 //==============================================================================
-class ToolbarTest : public EditorWindowTest {};
+class ToolbarTest : public EditorWindowTest
+{};
 
 TEST_F (ToolbarTest, LaysOutItsButtonsAroundTheCentredComboBoxAtTheDefaultSize)
 {
@@ -48,29 +46,34 @@ TEST_F (ToolbarTest, LaysOutItsButtonsAroundTheCentredComboBoxAtTheDefaultSize)
 
     // Worked out from the bar's rules: h = 30 - 4 = 26, working area 6 ... 1018 (w = 1012).
     const int h = 26, y = 2;
-    const int comboX = (1012 - 260) / 2 + 6;                      // 382
+    const int comboX = (1012 - 260) / 2 + 6; // 382
     // Left of the combo box, leftwards from 382 - 4 = 378.
-    const int prevX = 378 - 30;                                   // 348
-    const int syncX = prevX - h / 2 - h;                          // 309
-    const int bX = syncX - h / 2 - h;                             // 270
-    const int aX = bX - h;                                        // 244
+    const int prevX = 378 - 30;          // 348
+    const int syncX = prevX - h / 2 - h; // 309
+    const int bX = syncX - h / 2 - h;    // 270
+    const int aX = bX - h;               // 244
     // The save group: 169 wide, centred in 36 ... 244 (menu button 6 ... 36).
-    const int groupW = 169, groupX = 36 + (244 - 36 - groupW) / 2;  // 55
-    const int saveAsX = groupX + h + 2 * h / 3;                   // 98
-    const int undoBlockStart = saveAsX + h + h;                   // 150
-    const int undoX = undoBlockStart + (groupX + groupW - undoBlockStart - 65) / 2;   // 154
-    const int redoX = undoX + 65 - h;                             // 193
+    const int groupW = 169, groupX = 36 + (244 - 36 - groupW) / 2;                  // 55
+    const int saveAsX = groupX + h + 2 * h / 3;                                     // 98
+    const int undoBlockStart = saveAsX + h + h;                                     // 150
+    const int undoX = undoBlockStart + (groupX + groupW - undoBlockStart - 65) / 2; // 154
+    const int redoX = undoX + 65 - h;                                               // 193
     // Right of the combo box, rightwards from 642 + 4.
-    const int nextX = 382 + 260 + 4;                              // 646
-    const int deleteX = nextX + 30 + h;                           // 702
+    const int nextX = 382 + 260 + 4;    // 646
+    const int deleteX = nextX + 30 + h; // 702
 
     const std::pair<const char*, Rect> expected[] = {
         { "mainMenu", { 6, y, 30, h } },
-        { "prev", { prevX, y, 30, h } },   { "sync", { syncX, y, h, h } },
-        { "b", { bX, y, h, h } },          { "a", { aX, y, h, h } },
-        { "save", { groupX, y, h, h } },   { "saveAs", { saveAsX, y, h, h } },
-        { "undo", { undoX, y, h, h } },    { "redo", { redoX, y, h, h } },
-        { "next", { nextX, y, 30, h } },   { "delete", { deleteX, y, h, h } },
+        { "prev", { prevX, y, 30, h } },
+        { "sync", { syncX, y, h, h } },
+        { "b", { bX, y, h, h } },
+        { "a", { aX, y, h, h } },
+        { "save", { groupX, y, h, h } },
+        { "saveAs", { saveAsX, y, h, h } },
+        { "undo", { undoX, y, h, h } },
+        { "redo", { redoX, y, h, h } },
+        { "next", { nextX, y, 30, h } },
+        { "delete", { deleteX, y, h, h } },
     };
 
     EXPECT_EQ (t.presetCombo->getBounds(), Rect (comboX, y, 260, h));
@@ -142,14 +145,14 @@ TEST_F (ToolbarTest, TheInputMutedIndicatorTakesRoomOnlyOnceShownCentredRightOfD
 
     cmn::PluginToolbar::InputMutedButtonLF lf;
     for (auto [highlighted, down, colour] : { std::tuple { false, false, 0xffff0000u },
-                                             std::tuple { true, false, 0xffff4848u },
-                                             std::tuple { true, true, 0xffb60000u } })
+                                              std::tuple { true, false, 0xffff4848u },
+                                              std::tuple { true, true, 0xffb60000u } })
     {
         juce::Image image (juce::Image::ARGB, 26, 26, true);
         juce::Graphics g (image);
         lf.drawDrawableButton (g, *t.inputMutedButton, highlighted, down);
         EXPECT_EQ (image.getPixelAt (13, 13), juce::Colour (colour)) << highlighted << down;
-        EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40);    // the corners are rounded
+        EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40); // the corners are rounded
     }
 }
 
@@ -157,11 +160,8 @@ TEST_F (ToolbarTest, TooltipsAndTheTooltipWindowOverAButton)
 {
     auto& t = toolbar();
     const std::pair<const char*, const char*> tips[] = {
-        { "undo", "Undo" }, { "redo", "Redo" },
-        { "sync", "Sync settings between two plug-in states" },
-        { "a", "Switch between two plug-in states" }, { "b", "Switch between two plug-in states" },
-        { "prev", "Previous preset" }, { "next", "Next preset" }, { "delete", "Delete preset" },
-        { "save", "Save preset" }, { "saveAs", "Save preset as" }, { "mainMenu", "" } };
+        { "undo", "Undo" }, { "redo", "Redo" }, { "sync", "Sync settings between two plug-in states" }, { "a", "Switch between two plug-in states" }, { "b", "Switch between two plug-in states" }, { "prev", "Previous preset" }, { "next", "Next preset" }, { "delete", "Delete preset" }, { "save", "Save preset" }, { "saveAs", "Save preset as" }, { "mainMenu", "" }
+    };
 
     for (auto& [name, tip] : tips)
         EXPECT_EQ (button (t, name)->getTooltip(), juce::String (tip)) << name;
@@ -170,11 +170,11 @@ TEST_F (ToolbarTest, TooltipsAndTheTooltipWindowOverAButton)
         GTEST_SKIP() << "hovering needs X input (XTest)";
 
     // Tooltips show only while one of the process's windows is active.
-    ASSERT_TRUE (pumpUntil ([&]
-    {
+    ASSERT_TRUE (pumpUntil ([&] {
         xinput::focusWindow (editor->getWindowHandle());
         return juce::Process::isForegroundProcess();
-    }, 5000));
+    },
+                            5000));
 
     for (auto& [name, tip] : tips)
         EXPECT_EQ (editor->tooltipWindow->getTipFor (*button (t, name)), juce::String (tip)) << name;

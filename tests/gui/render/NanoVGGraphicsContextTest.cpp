@@ -9,75 +9,73 @@ using namespace copperhaze::test;
 
 namespace
 {
-    const juce::Colour background (0xff555555);
+const juce::Colour background (0xff555555);
 
-    juce::Image makeHalfRedHalfBlueImage()
+juce::Image makeHalfRedHalfBlueImage()
+{
+    juce::Image image (juce::Image::ARGB, 16, 16, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::red);
+    g.fillRect (0, 0, 8, 16);
+    g.setColour (juce::Colours::blue);
+    g.fillRect (8, 0, 8, 16);
+    return image;
+}
+
+juce::Image makeSolidImage (juce::Colour colour, int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
+class NanoVGGraphicsContextTest : public testing::Test
+{
+protected:
+    RenderTestWindow window { 320, 240 };
+
+    void SetUp() override
     {
-        juce::Image image (juce::Image::ARGB, 16, 16, true);
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::red);
-        g.fillRect (0, 0, 8, 16);
-        g.setColour (juce::Colours::blue);
-        g.fillRect (8, 0, 8, 16);
-        return image;
+        ASSERT_TRUE (window.waitForFrames()) << "the OpenGL context never rendered";
+        ASSERT_EQ (window.manager->openGLContext.getRenderingScale(), 1.0)
+            << "the pixel positions below assume an unscaled display";
     }
 
-    juce::Image makeSolidImage (juce::Colour colour, int width, int height)
+    /** Registers a renderer over the whole editor that draws with a juce::Graphics, waits until
+        it has been drawn a few times and returns the frame shown.
+    */
+    juce::Image drawAndReadBack (std::function<void (juce::Graphics&, juce::NanoVGGraphicsContext&)> paint,
+                                 const juce::String& screenshotName)
     {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        image.clear (image.getBounds(), colour);
-        return image;
+        auto& probe = window.addProbe ({ 0, 0, 320, 240 });
+        probe.onRender = [paint] (ProbeRenderer& p) {
+            juce::Graphics g (*p.getGraphics());
+            paint (g, *p.getGraphics());
+        };
+        window.manager->addRenderer (&probe);
+
+        if (! pumpMessagesUntil ([&] { return probe.renders >= 3; }))
+            return {};
+
+        auto frame = window.readFrame();
+        window.manager->removeRenderer (&probe);
+        saveScreenshot (frame, screenshotName);
+        return frame;
     }
 
-    class NanoVGGraphicsContextTest : public testing::Test
+    /** Runs code on the OpenGL thread with the context current. */
+    void onGLThread (std::function<void()> work)
     {
-    protected:
-        RenderTestWindow window { 320, 240 };
-
-        void SetUp() override
-        {
-            ASSERT_TRUE (window.waitForFrames()) << "the OpenGL context never rendered";
-            ASSERT_EQ (window.manager->openGLContext.getRenderingScale(), 1.0)
-                << "the pixel positions below assume an unscaled display";
-        }
-
-        /** Registers a renderer over the whole editor that draws with a juce::Graphics, waits until
-            it has been drawn a few times and returns the frame shown.
-        */
-        juce::Image drawAndReadBack (std::function<void (juce::Graphics&, juce::NanoVGGraphicsContext&)> paint,
-                                     const juce::String& screenshotName)
-        {
-            auto& probe = window.addProbe ({ 0, 0, 320, 240 });
-            probe.onRender = [paint] (ProbeRenderer& p)
-            {
-                juce::Graphics g (*p.getGraphics());
-                paint (g, *p.getGraphics());
-            };
-            window.manager->addRenderer (&probe);
-
-            if (! pumpMessagesUntil ([&] { return probe.renders >= 3; }))
-                return {};
-
-            auto frame = window.readFrame();
-            window.manager->removeRenderer (&probe);
-            saveScreenshot (frame, screenshotName);
-            return frame;
-        }
-
-        /** Runs code on the OpenGL thread with the context current. */
-        void onGLThread (std::function<void()> work)
-        {
-            window.manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext&) { work(); }, true);
-        }
-    };
+        window.manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext&) { work(); }, true);
+    }
+};
 }
 
 TEST_F (NanoVGGraphicsContextTest, FillsStrokesGradientsAndImagesLandWhereJuceWouldPutThem)
 {
     const auto image = makeHalfRedHalfBlueImage();
 
-    const auto frame = drawAndReadBack ([image] (juce::Graphics& g, juce::NanoVGGraphicsContext&)
-    {
+    const auto frame = drawAndReadBack ([image] (juce::Graphics& g, juce::NanoVGGraphicsContext&) {
         g.setColour (juce::Colours::red);
         g.fillRect (10, 10, 40, 30);
 
@@ -122,7 +120,8 @@ TEST_F (NanoVGGraphicsContextTest, FillsStrokesGradientsAndImagesLandWhereJuceWo
         g.strokePath (capped, juce::PathStrokeType (10.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         g.strokePath (capped, juce::PathStrokeType (10.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::square),
                       juce::AffineTransform::translation (0.0f, 30.0f));
-    }, "nanovg-shapes");
+    },
+                                        "nanovg-shapes");
 
     ASSERT_TRUE (frame.isValid());
 
@@ -145,8 +144,7 @@ TEST_F (NanoVGGraphicsContextTest, FillsStrokesGradientsAndImagesLandWhereJuceWo
         EXPECT_TRUE (coloursMatch (pixelAt (frame, x, 85), juce::Colour::greyLevel (linearGrey (x)), 3)) << "x = " << x;
 
     // ... and white at the centre (200, 130) to black at radius 20.
-    const auto radialGrey = [] (int x, int y)
-    {
+    const auto radialGrey = [] (int x, int y) {
         const auto distance = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom ({ 200.0f, 130.0f });
         return juce::jlimit (0.0f, 1.0f, 1.0f - distance / 20.0f);
     };
@@ -171,8 +169,7 @@ TEST_F (NanoVGGraphicsContextTest, StateClipsAndFillsFollowJuceSaveAndRestore)
 {
     std::atomic<bool> disjointClipLeftSomething { true };
 
-    const auto frame = drawAndReadBack ([&disjointClipLeftSomething] (juce::Graphics& g, juce::NanoVGGraphicsContext&)
-    {
+    const auto frame = drawAndReadBack ([&disjointClipLeftSomething] (juce::Graphics& g, juce::NanoVGGraphicsContext&) {
         g.saveState();
         juce::RectangleList<int> disjoint;
         disjoint.addWithoutMerging ({ 0, 200, 10, 10 });
@@ -198,7 +195,8 @@ TEST_F (NanoVGGraphicsContextTest, StateClipsAndFillsFollowJuceSaveAndRestore)
         g.fillRect (250, 200, 20, 20);
         g.endTransparencyLayer();
         g.fillRect (280, 200, 20, 20);
-    }, "nanovg-state");
+    },
+                                        "nanovg-state");
 
     ASSERT_TRUE (frame.isValid());
     EXPECT_FALSE (disjointClipLeftSomething);
@@ -228,8 +226,7 @@ TEST_F (NanoVGGraphicsContextTest, GlyphsAreDrawnWithTheEmbeddedFontAndUnknownGl
     ASSERT_EQ (glyphs.size(), 2);
     const int glyphA = glyphs[0], glyphAmpersand = glyphs[1];
 
-    const auto frame = drawAndReadBack ([glyphA, glyphAmpersand] (juce::Graphics& g, juce::NanoVGGraphicsContext& context)
-    {
+    const auto frame = drawAndReadBack ([glyphA, glyphAmpersand] (juce::Graphics& g, juce::NanoVGGraphicsContext& context) {
         g.fillAll (juce::Colours::black);
         context.setFill (juce::Colours::white);
         context.setFont (juce::Font ("Any Face", 40.0f, juce::Font::plain));
@@ -244,7 +241,8 @@ TEST_F (NanoVGGraphicsContextTest, GlyphsAreDrawnWithTheEmbeddedFontAndUnknownGl
         nvgText (context.nvg, 120.0f, 60.0f, "A", nullptr);
         nvgText (context.nvg, 120.0f, 120.0f, "&", nullptr);
         nvgText (context.nvg, 120.0f, 180.0f, "?", nullptr);
-    }, "nanovg-glyphs");
+    },
+                                        "nanovg-glyphs");
 
     ASSERT_TRUE (frame.isValid());
 
@@ -266,7 +264,6 @@ TEST_F (NanoVGGraphicsContextTest, GlyphsAreDrawnWithTheEmbeddedFontAndUnknownGl
         EXPECT_GT (lit, 30) << "glyph at baseline " << baseline << " was drawn";
         EXPECT_EQ (differing, 0) << "glyph at baseline " << baseline << " is the expected character";
     }
-
 }
 
 TEST_F (NanoVGGraphicsContextTest, FontsAndTextLayoutsDrawEachRunInItsColour)
@@ -280,12 +277,12 @@ TEST_F (NanoVGGraphicsContextTest, FontsAndTextLayoutsDrawEachRunInItsColour)
     text.append ("RRRR", font, juce::Colours::red);
     text.append ("GGGG", font, juce::Colours::lime);
 
-    const auto frame = drawAndReadBack ([&, text] (juce::Graphics& g, juce::NanoVGGraphicsContext& context)
-    {
+    const auto frame = drawAndReadBack ([&, text] (juce::Graphics& g, juce::NanoVGGraphicsContext& context) {
         context.setFont (requested);
         sameFont = context.getFont() == requested;
         text.draw (g, { 10.0f, 10.0f, 300.0f, 40.0f });
-    }, "nanovg-text-layout");
+    },
+                                        "nanovg-text-layout");
 
     ASSERT_TRUE (frame.isValid());
     EXPECT_TRUE (sameFont);
@@ -328,8 +325,7 @@ TEST_F (NanoVGGraphicsContextTest, ClipBoundsFollowTheScissorInTheCurrentCoordin
     juce::Rectangle<int> unclipped, clipped, translated, scaled, afterDisjoint;
     bool created = false, clipHadArea = false, disjointHadArea = true, emptyReported = true, intersectsWithoutClip = true;
 
-    onGLThread ([&]
-    {
+    onGLThread ([&] {
         juce::NanoVGGraphicsContext context (window.manager->openGLContext);
         created = context.nvg != nullptr;
         context.beginFrame (100, 100);
@@ -375,8 +371,7 @@ TEST_F (NanoVGGraphicsContextTest, WithoutNanoVGEveryOperationDoesNothing)
     bool handledTextLayout = false;
     bool hadNanoVG = true;
 
-    onGLThread ([&]
-    {
+    onGLThread ([&] {
         juce::NanoVGGraphicsContext context (window.manager->openGLContext,
                                              [] (int) -> NVGcontext* { return nullptr; });
         hadNanoVG = context.nvg != nullptr;
@@ -425,8 +420,7 @@ TEST_F (NanoVGGraphicsContextTest, TexturesUsedInAFrameStayUntilItEndsThenTheLea
 
     std::atomic<int> texturesAtFrameStart { -1 }, texturesAtFrameEnd { -1 };
 
-    const auto frame = drawAndReadBack ([&] (juce::Graphics& g, juce::NanoVGGraphicsContext& context)
-    {
+    const auto frame = drawAndReadBack ([&] (juce::Graphics& g, juce::NanoVGGraphicsContext& context) {
         texturesAtFrameStart = context.getNumImageTextures();
 
         for (int i = 0; i < (int) images.size(); ++i)
@@ -435,7 +429,8 @@ TEST_F (NanoVGGraphicsContextTest, TexturesUsedInAFrameStayUntilItEndsThenTheLea
         g.drawImageAt (images[0], 20, 20);
         g.drawImageAt (images[0], 20, 20);
         texturesAtFrameEnd = context.getNumImageTextures();
-    }, "nanovg-texture-cache");
+    },
+                                        "nanovg-texture-cache");
 
     ASSERT_TRUE (frame.isValid());
     EXPECT_EQ (texturesAtFrameEnd, 257) << "every image of the frame has its texture until the frame ends";
@@ -460,8 +455,7 @@ TEST_F (NanoVGGraphicsContextTest, CachedTexturesKeepTheirImagesSoANewImageNever
     juce::Image later;
     const auto drawnOnce = makeSolidImage (juce::Colours::blue, 8, 8);
 
-    const auto frame = drawAndReadBack ([&] (juce::Graphics& g, juce::NanoVGGraphicsContext&)
-    {
+    const auto frame = drawAndReadBack ([&] (juce::Graphics& g, juce::NanoVGGraphicsContext&) {
         g.drawImageAt (drawnOnce, 100, 40);
 
         if (frameNumber++ == 0)
@@ -475,7 +469,8 @@ TEST_F (NanoVGGraphicsContextTest, CachedTexturesKeepTheirImagesSoANewImageNever
             later = makeSolidImage (juce::Colours::lime, 8, 8);
 
         g.drawImageAt (later, 40, 40);
-    }, "nanovg-image-reuse");
+    },
+                                        "nanovg-image-reuse");
 
     ASSERT_TRUE (frame.isValid());
     EXPECT_TRUE (coloursMatch (pixelAt (frame, 44, 44), juce::Colours::lime));
@@ -500,8 +495,7 @@ TEST_F (NanoVGGraphicsContextTest, NanoVGImageIsStretchedOverItsRectangleAndRema
 
     auto& probe = window.addProbe ({ 0, 0, 320, 240 });
     probe.onInit = [&] (ProbeRenderer&) { picture = std::make_unique<juce::NanoVGImage> (pngData.getData(), (int) pngData.getSize()); };
-    probe.onRender = [&] (ProbeRenderer& p)
-    {
+    probe.onRender = [&] (ProbeRenderer& p) {
         auto* nvg = p.getGraphics()->nvg;
 
         if (small)
@@ -518,8 +512,7 @@ TEST_F (NanoVGGraphicsContextTest, NanoVGImageIsStretchedOverItsRectangleAndRema
         juce::fillNanoVGRect (nvg, { 150.0f, 20.0f, 30.0f, 30.0f }, juce::Colours::yellow);
         juce::fillNanoVGRect (nvg, { 200.0f, 20.0f, 0.0f, 30.0f }, juce::Colours::yellow);
     };
-    probe.onRelease = [&] (ProbeRenderer& p)
-    {
+    probe.onRelease = [&] (ProbeRenderer& p) {
         if (picture->textureId >= 0)
             nvgDeleteImage (p.getGraphics()->nvg, picture->textureId);
 
@@ -565,7 +558,12 @@ TEST (NanoVGImageAcrossContexts, IsUploadedAgainWhenNanoVGIsMadeAnewAfterHidingO
     const auto pngData = png.getMemoryBlock();
     const auto decoy = makeSolidImage (juce::Colours::lime, 4, 4);
 
-    struct Case { const char* name; bool moveToAnotherWindow; bool ownerReleasesTexture; };
+    struct Case
+    {
+        const char* name;
+        bool moveToAnotherWindow;
+        bool ownerReleasesTexture;
+    };
 
     for (const auto& c : { Case { "hidden and shown, owner keeps the texture", false, false },
                            Case { "hidden and shown, owner releases the texture", false, true },
@@ -581,23 +579,20 @@ TEST (NanoVGImageAcrossContexts, IsUploadedAgainWhenNanoVGIsMadeAnewAfterHidingO
         std::atomic<int> firstTexture { -1 }, latestTexture { -1 };
 
         auto& probe = window.addProbe ({ 0, 0, 320, 240 });
-        probe.onInit = [&] (ProbeRenderer& p)
-        {
+        probe.onInit = [&] (ProbeRenderer& p) {
             const int decoys = lives++ == 0 ? 1 : 2;
 
             for (int i = 0; i < decoys; ++i)
                 juce::createNanoVGTexture (p.getGraphics()->nvg, decoy, 0);
         };
-        probe.onRender = [&] (ProbeRenderer& p)
-        {
+        probe.onRender = [&] (ProbeRenderer& p) {
             picture.draw (p.getGraphics()->nvg, { 20.0f, 20.0f, 100.0f, 60.0f }, 1.0f);
             latestTexture = picture.textureId;
 
             if (firstTexture < 0)
                 firstTexture = picture.textureId;
         };
-        probe.onRelease = [&] (ProbeRenderer& p)
-        {
+        probe.onRelease = [&] (ProbeRenderer& p) {
             if (c.ownerReleasesTexture)
                 picture.releaseTexture (p.getGraphics()->nvg);
         };
@@ -660,8 +655,7 @@ TEST (NanoVGImageAcrossContexts, ReleasingFromAnotherNanoVGForgetsTheTextureWith
     juce::NanoVGImage picture (png.getData(), (int) png.getDataSize());
 
     std::atomic<bool> done { false }, sameIdStillValid { false }, forgotten { false }, deletedInOwnNanoVG { false };
-    window.manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context)
-    {
+    window.manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
         auto* nvg = context.nanoVGContext->nvg;
         picture.draw (nvg, { 0.0f, 0.0f, 8.0f, 8.0f }, 1.0f);
         const int id = picture.textureId;
@@ -684,7 +678,8 @@ TEST (NanoVGImageAcrossContexts, ReleasingFromAnotherNanoVGForgetsTheTextureWith
         nvgImageSize (nvg, remade, &w, &h);
         deletedInOwnNanoVG = remade > id && w <= 0 && h <= 0;
         done = true;
-    }, true);
+    },
+                                                     true);
 
     EXPECT_TRUE (done);
     EXPECT_TRUE (sameIdStillValid) << "the texture of the picture's own NanoVG was left alone";

@@ -8,18 +8,18 @@ using namespace copperhaze::test;
 
 namespace
 {
-    class Render3DManagerTest : public testing::Test
+class Render3DManagerTest : public testing::Test
+{
+protected:
+    RenderTestWindow window;
+
+    void SetUp() override
     {
-    protected:
-        RenderTestWindow window;
+        ASSERT_TRUE (window.waitForFrames()) << "the OpenGL context never rendered";
+    }
 
-        void SetUp() override
-        {
-            ASSERT_TRUE (window.waitForFrames()) << "the OpenGL context never rendered";
-        }
-
-        bool waitFrames (int frames = 3)   { return window.waitForFrames (frames); }
-    };
+    bool waitFrames (int frames = 3) { return window.waitForFrames (frames); }
+};
 }
 
 TEST_F (Render3DManagerTest, ShownRendererIsInitialisedOnceDrawnEveryFrameAndReleasedWhenHidden)
@@ -50,8 +50,7 @@ TEST_F (Render3DManagerTest, RemovingARendererReturnsOnlyAfterItWasReleasedOnThe
 {
     auto& probe = window.addProbe ({ 20, 20, 50, 40 });
     std::atomic<bool> releasedOnMessageThread { true };
-    probe.onRelease = [&] (ProbeRenderer&)
-    {
+    probe.onRelease = [&] (ProbeRenderer&) {
         releasedOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
     };
     window.manager->addRenderer (&probe);
@@ -144,8 +143,7 @@ TEST_F (Render3DManagerTest, RenderIsClippedToEveryPixelTheComponentTouchesAndPl
 
     float scissor[4] {}, xform[6] {};
     float renderScale = 0.0f;
-    probe.onRender = [&] (ProbeRenderer& p)
-    {
+    probe.onRender = [&] (ProbeRenderer& p) {
         auto* nvg = p.getGraphics()->nvg;
         renderScale = (float) p.manager.openGLContext.getRenderingScale();
         nvgCurrentTransform (nvg, xform);
@@ -195,11 +193,11 @@ TEST_F (Render3DManagerTest, ComponentDeletedWithoutUnregisteringIsDroppedWithou
 
     // Keep the OpenGL thread parked while the component goes, so that it cannot be mid-frame.
     juce::WaitableEvent parked, resume;
-    window.manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext&)
-    {
+    window.manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext&) {
         parked.signal();
         resume.wait (20000);
-    }, false);
+    },
+                                                     false);
     ASSERT_TRUE (parked.wait (20000));
 
     auto* address = probe.get();
@@ -218,15 +216,13 @@ TEST_F (Render3DManagerTest, WithoutNanoVGTheFrameIsClearedButNothingIsDrawn)
 
     // Stands in for a NanoVG that could not be created: from this point the context has none.
     auto& breaker = window.addProbe ({ 0, 0, 5, 5 });
-    breaker.onInit = [] (ProbeRenderer& p)
-    {
+    breaker.onInit = [] (ProbeRenderer& p) {
         auto* g = p.getGraphics();
         nvgDeleteGL3 (std::exchange (g->nvg, nullptr));
     };
 
     auto& painter = window.addProbe ({ 20, 20, 100, 100 });
-    painter.onRender = [] (ProbeRenderer& p)
-    {
+    painter.onRender = [] (ProbeRenderer& p) {
         juce::Graphics g (*p.getGraphics());
         g.fillAll (juce::Colours::red);
     };
@@ -269,8 +265,7 @@ TEST_F (Render3DManagerTest, TheContextIsOpenGL32CoreWithDepthAndStencilBuffers)
     std::atomic<bool> seen { false };
 
     auto& probe = window.addProbe ({ 0, 0, 10, 10 });
-    probe.onRender = [&] (ProbeRenderer&)
-    {
+    probe.onRender = [&] (ProbeRenderer&) {
         using namespace juce::gl;
 
         if (seen)
@@ -315,8 +310,7 @@ TEST_F (Render3DManagerTest, WithoutContinuousRepaintingMovesShowingHidingAndReq
     manager.openGLContext.setContinuousRepainting (false);
 
     // A quarter of a second without a frame.
-    const auto becomesQuiet = [&]
-    {
+    const auto becomesQuiet = [&] {
         for (int i = 0; i < 20; ++i)
         {
             const int before = manager.getRenderedFrameCount();
@@ -329,8 +323,7 @@ TEST_F (Render3DManagerTest, WithoutContinuousRepaintingMovesShowingHidingAndReq
         return false;
     };
 
-    const auto frameFollows = [&] (const std::function<void()>& change)
-    {
+    const auto frameFollows = [&] (const std::function<void()>& change) {
         const int before = manager.getRenderedFrameCount();
         change();
         return pumpMessagesUntil ([&] { return manager.getRenderedFrameCount() > before; }, 5000);

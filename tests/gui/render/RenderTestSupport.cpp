@@ -120,15 +120,15 @@ juce::Image RenderTestWindow::readFrame()
     int width = 0, height = 0;
     std::vector<juce::uint8> rgba;
 
-    manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context)
-    {
+    manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
         // One more pass of the manager, read back before anything else touches the frame.
         manager->renderOpenGL();
 
         width = context.renderArea.getWidth();
         height = context.renderArea.getHeight();
         rgba = readBackBuffer (width, height);
-    }, true);
+    },
+                                              true);
 
     return toImage (rgba, width, height);
 }
@@ -179,15 +179,12 @@ juce::Colour pixelAt (const juce::Image& image, int x, int y)
 
 bool coloursMatch (juce::Colour a, juce::Colour b, int tolerance)
 {
-    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
-        && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
-        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
 }
 
 juce::Colour blendOver (juce::Colour background, juce::Colour c, int alpha)
 {
-    const auto mix = [alpha] (int over, int under)
-    {
+    const auto mix = [alpha] (int over, int under) {
         return (juce::uint8) juce::roundToInt ((over * alpha + under * (255 - alpha)) / 255.0);
     };
 

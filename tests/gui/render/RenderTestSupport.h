@@ -73,7 +73,7 @@ public:
 
     juce::Component host, editor;
     std::unique_ptr<juce::Render3DManager> manager;
-    std::unique_ptr<ProbeRenderer> frameClock;   // counts frames, draws nothing
+    std::unique_ptr<ProbeRenderer> frameClock; // counts frames, draws nothing
     std::vector<std::unique_ptr<ProbeRenderer>> probes;
 };
 

@@ -23,241 +23,240 @@ using Analyser = cmn::FftAnalyser<float>;
 
 namespace
 {
-    constexpr double sampleRate = 44100.0;
-    constexpr int blockSize = 512;
-    constexpr double pi = 3.14159265358979323846;
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+constexpr double pi = 3.14159265358979323846;
 
-    const juce::Colour displayBackground { 0xff0e1621 };
+const juce::Colour displayBackground { 0xff0e1621 };
 
-    /** Copperhaze with other analysers, to show what the display does without some of them. */
-    class ProcessorWithAnalysers : public CopperhazeProcessor
+/** Copperhaze with other analysers, to show what the display does without some of them. */
+class ProcessorWithAnalysers : public CopperhazeProcessor
+{
+public:
+    explicit ProcessorWithAnalysers (int flagsToUse) : analyserFlagsToUse (flagsToUse) {}
+    ~ProcessorWithAnalysers() override { prepareForDestruction(); }
+
+    int getAnalyserFlags() const override { return analyserFlagsToUse; }
+
+private:
+    const int analyserFlagsToUse;
+};
+
+/** Feeds a stereo sine through the processor's processBlock on its own thread, optionally
+    preparing the processor there first. */
+class SineFeeder
+{
+public:
+    SineFeeder (juce::AudioProcessor& p, double frequencyHz, bool prepareOnThread)
+        : processor (p), frequency (frequencyHz)
     {
-    public:
-        explicit ProcessorWithAnalysers (int flagsToUse) : analyserFlagsToUse (flagsToUse) {}
-        ~ProcessorWithAnalysers() override { prepareForDestruction(); }
-
-        int getAnalyserFlags() const override   { return analyserFlagsToUse; }
-
-    private:
-        const int analyserFlagsToUse;
-    };
-
-    /** Feeds a stereo sine through the processor's processBlock on its own thread, optionally
-        preparing the processor there first. */
-    class SineFeeder
-    {
-    public:
-        SineFeeder (juce::AudioProcessor& p, double frequencyHz, bool prepareOnThread)
-            : processor (p), frequency (frequencyHz)
-        {
-            thread = std::thread ([this, prepareOnThread] { run (prepareOnThread); });
-        }
-
-        ~SineFeeder()  { stop(); }
-
-        void stop()
-        {
-            running = false;
-            if (thread.joinable())
-                thread.join();
-        }
-
-    private:
-        void run (bool prepareOnThread)
-        {
-            if (prepareOnThread)
-                processor.prepareToPlay (sampleRate, blockSize);
-
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            long long position = 0;
-            auto next = std::chrono::steady_clock::now();
-
-            while (running)
-            {
-                for (int i = 0; i < blockSize; ++i, ++position)
-                {
-                    const auto x = (float) (0.5 * std::sin (2.0 * pi * frequency * (double) position / sampleRate));
-                    buffer.setSample (0, i, x);
-                    buffer.setSample (1, i, x);
-                }
-
-                processor.processBlock (buffer, midi);
-
-                // In real time, as a host's audio thread: faster, the analysers' FIFOs would
-                // overflow and drop blocks, and the gaps would smear the spectrum.
-                next += std::chrono::microseconds ((long long) (blockSize * 1.0e6 / sampleRate));
-                std::this_thread::sleep_until (next);
-            }
-        }
-
-        juce::AudioProcessor& processor;
-        const double frequency;
-        std::atomic<bool> running { true };
-        std::thread thread;
-    };
-
-    bool isYellow (juce::Colour c)  { return c.getRed() > 120 && c.getGreen() > 90 && c.getBlue() < 90 && c.getRed() > c.getBlue() + 80; }
-    bool isBlue (juce::Colour c)    { return c.getBlue() > 90 && c.getBlue() > c.getRed() + 40; }
-
-    /** The topmost pixel of a colour class inside an area: its position, or (-1, -1). */
-    juce::Point<int> topmost (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& match)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (match (image.getPixelAt (x, y)))
-                    return { x, y };
-
-        return { -1, -1 };
+        thread = std::thread ([this, prepareOnThread] { run (prepareOnThread); });
     }
 
-    int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& match)
+    ~SineFeeder() { stop(); }
+
+    void stop()
     {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                count += match (image.getPixelAt (x, y)) ? 1 : 0;
-        return count;
+        running = false;
+        if (thread.joinable())
+            thread.join();
     }
 
-
-    /** Copperhaze's editor, opened by its processor, in a window on the virtual display. */
-    class EditorWindow
+private:
+    void run (bool prepareOnThread)
     {
-    public:
-        /** The display's render hook is set before the window shows, as the OpenGL thread reads it. */
-        EditorWindow (CopperhazeProcessor& p, std::function<void (cmn::SpectrumComp&)> beforeShowing = {})
-            : processor (p)
+        if (prepareOnThread)
+            processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        long long position = 0;
+        auto next = std::chrono::steady_clock::now();
+
+        while (running)
         {
-            editor.reset (processor.createEditorIfNeeded());
-            auto* frame = dynamic_cast<cmn::PluginEditor*> (editor.get());
-            panel = frame != nullptr ? dynamic_cast<cmn::SpectrumPanel*> (frame->getMainPanel()) : nullptr;
-
-            if (panel == nullptr)
-                return;
-
-            spectrum = panel->getSpectrum();
-            manager = frame->renderManager.get();
-            spectrum->renderHook = [this] (cmn::SpectrumComp& comp, juce::NanoVGGraphicsContext& g, const juce::Rectangle<int>&)
+            for (int i = 0; i < blockSize; ++i, ++position)
             {
-                ++frames;
-                if (auto* draw = drawInPass.load())
-                    (*draw) (comp, g);
-            };
-
-            if (beforeShowing)
-                beforeShowing (*spectrum);
-
-            host.setBounds (10, 10, editor->getWidth(), editor->getHeight());
-            host.addAndMakeVisible (*editor);
-            editor->setTopLeftPosition (0, 0);
-            host.addToDesktop (0);
-            host.setVisible (true);
-        }
-
-        ~EditorWindow()
-        {
-            host.removeChildComponent (editor.get());
-            editor.reset();
-            host.removeFromDesktop();
-        }
-
-        bool isOpen() const     { return spectrum != nullptr; }
-
-        /** The editor renders only on changes, so the frames are asked for. */
-        bool waitForFrames (int count = 3)
-        {
-            if (! pumpMessagesUntil ([this] { manager->requestFrame(); return frames > 0; }))
-                return false;
-
-            const int target = frames + count;
-            return pumpMessagesUntil ([this, target] { manager->requestFrame(); return frames >= target; });
-        }
-
-        /** One more pass of the editor's OpenGL layer, read back (editor coordinates). */
-        juce::Image readFrame()
-        {
-            int width = 0, height = 0;
-            std::vector<juce::uint8> rgba;
-
-            manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context)
-            {
-                manager->renderOpenGL();
-                width = context.renderArea.getWidth();
-                height = context.renderArea.getHeight();
-                rgba = readBackBuffer (width, height);
-            }, true);
-
-            return toImage (rgba, width, height);
-        }
-
-        /** The editor as a person sees it: the OpenGL layer with the painted component layer
-            drawn over it, as the OpenGL context composites them (other test programs' windows
-            may cover this one on the shared display, so the screen itself is not read). */
-        juce::Image readComposite()
-        {
-            auto frame = readFrame();
-            juce::Image layer (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-
-            {
-                juce::Graphics g (layer);
-                editor->paintEntireComponent (g, true);
+                const auto x = (float) (0.5 * std::sin (2.0 * pi * frequency * (double) position / sampleRate));
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
             }
 
-            juce::Graphics g (frame);
-            g.drawImageAt (layer, 0, 0);
-            return frame;
+            processor.processBlock (buffer, midi);
+
+            // In real time, as a host's audio thread: faster, the analysers' FIFOs would
+            // overflow and drop blocks, and the gaps would smear the spectrum.
+            next += std::chrono::microseconds ((long long) (blockSize * 1.0e6 / sampleRate));
+            std::this_thread::sleep_until (next);
         }
-
-        /** The display's bounds and its plot area in the editor's coordinates. */
-        juce::Rectangle<int> spectrumArea() const   { return editor->getLocalArea (spectrum, spectrum->getLocalBounds()); }
-        juce::Rectangle<int> plotArea() const       { return spectrum->getPlotArea() + spectrumArea().getPosition(); }
-
-        /** x of a frequency in the editor's coordinates, from the axis formula. */
-        int expectedX (double frequency) const
-        {
-            const auto plot = plotArea();
-            return plot.getX() + (int) std::lround (plot.getWidth() * std::log (frequency / 20.0) / std::log (1000.0));
-        }
-
-        /** Reads frames until the condition holds for one of them; returns that frame. */
-        juce::Image waitForFrame (const std::function<bool (const juce::Image&)>& condition, int guardMs = 20000)
-        {
-            juce::Image frame;
-            pumpMessagesUntil ([&]
-            {
-                frame = readFrame();
-                return frame.isValid() && condition (frame);
-            }, guardMs);
-            return frame;
-        }
-
-        CopperhazeProcessor& processor;
-        juce::Component host;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        cmn::SpectrumPanel* panel = nullptr;
-        cmn::SpectrumComp* spectrum = nullptr;
-        juce::Render3DManager* manager = nullptr;
-        std::atomic<int> frames { 0 };
-        std::atomic<std::function<void (cmn::SpectrumComp&, juce::NanoVGGraphicsContext&)>*> drawInPass { nullptr };
-    };
-
-    /** The output curve's peak is high in the plot area, not at the floor. */
-    bool outputPeakShows (const EditorWindow& window, const juce::Image& frame)
-    {
-        const auto plot = window.plotArea();
-        const auto peak = topmost (frame, plot, isYellow);
-        return peak.y >= 0 && peak.y < plot.getCentreY();
     }
 
-    /** The output curve peaks at the frequency. */
-    void expectOutputPeakAt (const EditorWindow& window, const juce::Image& frame, double frequency)
+    juce::AudioProcessor& processor;
+    const double frequency;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+bool isYellow (juce::Colour c) { return c.getRed() > 120 && c.getGreen() > 90 && c.getBlue() < 90 && c.getRed() > c.getBlue() + 80; }
+bool isBlue (juce::Colour c) { return c.getBlue() > 90 && c.getBlue() > c.getRed() + 40; }
+
+/** The topmost pixel of a colour class inside an area: its position, or (-1, -1). */
+juce::Point<int> topmost (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& match)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (match (image.getPixelAt (x, y)))
+                return { x, y };
+
+    return { -1, -1 };
+}
+
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& match)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += match (image.getPixelAt (x, y)) ? 1 : 0;
+    return count;
+}
+
+
+/** Copperhaze's editor, opened by its processor, in a window on the virtual display. */
+class EditorWindow
+{
+public:
+    /** The display's render hook is set before the window shows, as the OpenGL thread reads it. */
+    EditorWindow (CopperhazeProcessor& p, std::function<void (cmn::SpectrumComp&)> beforeShowing = {})
+        : processor (p)
     {
-        const auto plot = window.plotArea();
-        const auto peak = topmost (frame, plot, isYellow);
-        EXPECT_NEAR (peak.x, window.expectedX (frequency), 4);
-        EXPECT_LT (peak.y, plot.getCentreY());
+        editor.reset (processor.createEditorIfNeeded());
+        auto* frame = dynamic_cast<cmn::PluginEditor*> (editor.get());
+        panel = frame != nullptr ? dynamic_cast<cmn::SpectrumPanel*> (frame->getMainPanel()) : nullptr;
+
+        if (panel == nullptr)
+            return;
+
+        spectrum = panel->getSpectrum();
+        manager = frame->renderManager.get();
+        spectrum->renderHook = [this] (cmn::SpectrumComp& comp, juce::NanoVGGraphicsContext& g, const juce::Rectangle<int>&) {
+            ++frames;
+            if (auto* draw = drawInPass.load())
+                (*draw) (comp, g);
+        };
+
+        if (beforeShowing)
+            beforeShowing (*spectrum);
+
+        host.setBounds (10, 10, editor->getWidth(), editor->getHeight());
+        host.addAndMakeVisible (*editor);
+        editor->setTopLeftPosition (0, 0);
+        host.addToDesktop (0);
+        host.setVisible (true);
     }
+
+    ~EditorWindow()
+    {
+        host.removeChildComponent (editor.get());
+        editor.reset();
+        host.removeFromDesktop();
+    }
+
+    bool isOpen() const { return spectrum != nullptr; }
+
+    /** The editor renders only on changes, so the frames are asked for. */
+    bool waitForFrames (int count = 3)
+    {
+        if (! pumpMessagesUntil ([this] { manager->requestFrame(); return frames > 0; }))
+            return false;
+
+        const int target = frames + count;
+        return pumpMessagesUntil ([this, target] { manager->requestFrame(); return frames >= target; });
+    }
+
+    /** One more pass of the editor's OpenGL layer, read back (editor coordinates). */
+    juce::Image readFrame()
+    {
+        int width = 0, height = 0;
+        std::vector<juce::uint8> rgba;
+
+        manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
+            manager->renderOpenGL();
+            width = context.renderArea.getWidth();
+            height = context.renderArea.getHeight();
+            rgba = readBackBuffer (width, height);
+        },
+                                                  true);
+
+        return toImage (rgba, width, height);
+    }
+
+    /** The editor as a person sees it: the OpenGL layer with the painted component layer
+        drawn over it, as the OpenGL context composites them (other test programs' windows
+        may cover this one on the shared display, so the screen itself is not read). */
+    juce::Image readComposite()
+    {
+        auto frame = readFrame();
+        juce::Image layer (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+
+        {
+            juce::Graphics g (layer);
+            editor->paintEntireComponent (g, true);
+        }
+
+        juce::Graphics g (frame);
+        g.drawImageAt (layer, 0, 0);
+        return frame;
+    }
+
+    /** The display's bounds and its plot area in the editor's coordinates. */
+    juce::Rectangle<int> spectrumArea() const { return editor->getLocalArea (spectrum, spectrum->getLocalBounds()); }
+    juce::Rectangle<int> plotArea() const { return spectrum->getPlotArea() + spectrumArea().getPosition(); }
+
+    /** x of a frequency in the editor's coordinates, from the axis formula. */
+    int expectedX (double frequency) const
+    {
+        const auto plot = plotArea();
+        return plot.getX() + (int) std::lround (plot.getWidth() * std::log (frequency / 20.0) / std::log (1000.0));
+    }
+
+    /** Reads frames until the condition holds for one of them; returns that frame. */
+    juce::Image waitForFrame (const std::function<bool (const juce::Image&)>& condition, int guardMs = 20000)
+    {
+        juce::Image frame;
+        pumpMessagesUntil ([&] {
+            frame = readFrame();
+            return frame.isValid() && condition (frame);
+        },
+                           guardMs);
+        return frame;
+    }
+
+    CopperhazeProcessor& processor;
+    juce::Component host;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    cmn::SpectrumPanel* panel = nullptr;
+    cmn::SpectrumComp* spectrum = nullptr;
+    juce::Render3DManager* manager = nullptr;
+    std::atomic<int> frames { 0 };
+    std::atomic<std::function<void (cmn::SpectrumComp&, juce::NanoVGGraphicsContext&)>*> drawInPass { nullptr };
+};
+
+/** The output curve's peak is high in the plot area, not at the floor. */
+bool outputPeakShows (const EditorWindow& window, const juce::Image& frame)
+{
+    const auto plot = window.plotArea();
+    const auto peak = topmost (frame, plot, isYellow);
+    return peak.y >= 0 && peak.y < plot.getCentreY();
+}
+
+/** The output curve peaks at the frequency. */
+void expectOutputPeakAt (const EditorWindow& window, const juce::Image& frame, double frequency)
+{
+    const auto plot = window.plotArea();
+    const auto peak = topmost (frame, plot, isYellow);
+    EXPECT_NEAR (peak.x, window.expectedX (frequency), 4);
+    EXPECT_LT (peak.y, plot.getCentreY());
+}
 }
 
 //==============================================================================
@@ -297,8 +296,7 @@ TEST (SpectrumDisplay, SineThroughTheProcessorPeaksAtItsFrequencyEvenWhenThePrep
     // The input curve (here beneath the louder output's) peaks there too.
     window.panel->setCurveColour (false, juce::Colour (0x00ffcc02));
     window.panel->setFillColour (false, juce::Colour (0x00ffcc02));
-    frame = window.waitForFrame ([&] (const juce::Image& f)
-    {
+    frame = window.waitForFrame ([&] (const juce::Image& f) {
         const auto peak = topmost (f, window.plotArea(), isBlue);
         return peak.y >= 0 && peak.y < window.plotArea().getCentreY();
     });
@@ -367,8 +365,7 @@ TEST (SpectrumDisplay, WithoutTheOutputAnalyserNoOutputCurveOrLegendIsDrawn)
 
     SineFeeder feeder (processor, 1000.0, false);
     const auto plot = window.plotArea();
-    const auto frame = window.waitForFrame ([&] (const juce::Image& f)
-    {
+    const auto frame = window.waitForFrame ([&] (const juce::Image& f) {
         const auto peak = topmost (f, plot, isBlue);
         return peak.y >= 0 && peak.y < plot.getCentreY();
     });
@@ -387,7 +384,12 @@ TEST (SpectrumDisplay, WithoutTheOutputAnalyserNoOutputCurveOrLegendIsDrawn)
 
 TEST (SpectrumDisplay, ThePanelLeavesTheFrequencyStripOutWithoutTheSpectrum)
 {
-    struct Case { int flags; bool strip; bool timelines; };
+    struct Case
+    {
+        int flags;
+        bool strip;
+        bool timelines;
+    };
 
     for (const auto& c : { Case { Analyser::inputAnalyserFlag | Analyser::outputAnalyserFlag | Analyser::spectrumFlag, true, false },
                            Case { Analyser::inputAnalyserFlag | Analyser::outputAnalyserFlag | Analyser::levelRmsFlag, false, true } })
@@ -450,8 +452,7 @@ TEST (SpectrumDisplay, LevelTimelinesShowTheAnalysersLevelsWithoutTheSpectrum)
     processor.prepareToPlay (sampleRate, blockSize);
 
     // The output's timeline hidden, so that the input's is measured alone.
-    EditorWindow window (processor, [] (cmn::SpectrumComp& s)
-    {
+    EditorWindow window (processor, [] (cmn::SpectrumComp& s) {
         s.outputTimelineStyle.strokeColour = s.outputTimelineStyle.fillColour = juce::Colour (0x00ffcc02);
     });
     ASSERT_TRUE (window.isOpen());
@@ -464,8 +465,7 @@ TEST (SpectrumDisplay, LevelTimelinesShowTheAnalysersLevelsWithoutTheSpectrum)
     const double level = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
     const double expectedY = plot.getY() + (12.0 - level) / 108.0 * plot.getHeight();
 
-    const auto frame = window.waitForFrame ([&] (const juce::Image& f)
-    {
+    const auto frame = window.waitForFrame ([&] (const juce::Image& f) {
         const auto top = topmost (f, plot, isBlue);
         return top.y >= 0 && std::abs (top.y - expectedY) <= 3.0;
     });
@@ -479,8 +479,7 @@ TEST (SpectrumDisplay, LevelLinesLieAtTheCurveHeightOfTheirLevel)
 {
     // The brightest row near a level, over a stretch of columns (frequency lines brighten
     // every row alike).
-    const auto brightestRow = [] (const juce::Image& image, int firstColumn, double around)
-    {
+    const auto brightestRow = [] (const juce::Image& image, int firstColumn, double around) {
         int best = -1;
         float bestBrightness = -1.0f;
 
@@ -536,47 +535,46 @@ TEST (SpectrumDisplay, LevelLinesLieAtTheCurveHeightOfTheirLevel)
 //==============================================================================
 namespace
 {
-    /** An editor whose own curves are hidden, and whose render hook draws a flat test curve. */
-    struct CurveFixture
+/** An editor whose own curves are hidden, and whose render hook draws a flat test curve. */
+struct CurveFixture
+{
+    explicit CurveFixture (CopperhazeProcessor& p) : window (p)
     {
-        explicit CurveFixture (CopperhazeProcessor& p) : window (p)
+        if (! window.isOpen())
+            return;
+
+        for (bool input : { true, false })
         {
-            if (! window.isOpen())
-                return;
-
-            for (bool input : { true, false })
-            {
-                window.panel->setCurveColour (input, juce::Colour (0x00ffffff));
-                window.panel->setFillColour (input, juce::Colour (0x00ffffff));
-            }
-
-            draw = [this] (cmn::SpectrumComp& comp, juce::NanoVGGraphicsContext& g)
-            {
-                const auto plot = comp.getPlotArea().toFloat();
-                const float y = cmn::SpectrumGrid::levelToY (-48.0, comp.getPlotArea());
-                juce::Path path;
-                path.startNewSubPath (plot.getX(), plot.getBottom());
-                path.lineTo (plot.getX(), y);
-                path.lineTo (plot.getRight(), y);
-                comp.drawCurve (g, path, stroke, fill, flags.load(), 1.0f, 0.0f);
-            };
-            window.drawInPass = &draw;
+            window.panel->setCurveColour (input, juce::Colour (0x00ffffff));
+            window.panel->setFillColour (input, juce::Colour (0x00ffffff));
         }
 
-        ~CurveFixture()  { window.drawInPass = nullptr; }
+        draw = [this] (cmn::SpectrumComp& comp, juce::NanoVGGraphicsContext& g) {
+            const auto plot = comp.getPlotArea().toFloat();
+            const float y = cmn::SpectrumGrid::levelToY (-48.0, comp.getPlotArea());
+            juce::Path path;
+            path.startNewSubPath (plot.getX(), plot.getBottom());
+            path.lineTo (plot.getX(), y);
+            path.lineTo (plot.getRight(), y);
+            comp.drawCurve (g, path, stroke, fill, flags.load(), 1.0f, 0.0f);
+        };
+        window.drawInPass = &draw;
+    }
 
-        juce::Image frameWith (int fillFlags)
-        {
-            flags = fillFlags;
-            return window.readFrame();
-        }
+    ~CurveFixture() { window.drawInPass = nullptr; }
 
-        // Declared before the window, so that the window (and the pass) is gone before they are.
-        std::atomic<int> flags { 0 };
-        juce::Colour stroke { 0xffff0000 }, fill { 0xff00ff00 };
-        std::function<void (cmn::SpectrumComp&, juce::NanoVGGraphicsContext&)> draw;
-        EditorWindow window;
-    };
+    juce::Image frameWith (int fillFlags)
+    {
+        flags = fillFlags;
+        return window.readFrame();
+    }
+
+    // Declared before the window, so that the window (and the pass) is gone before they are.
+    std::atomic<int> flags { 0 };
+    juce::Colour stroke { 0xffff0000 }, fill { 0xff00ff00 };
+    std::function<void (cmn::SpectrumComp&, juce::NanoVGGraphicsContext&)> draw;
+    EditorWindow window;
+};
 }
 
 TEST (SpectrumDisplay, TransparentCurvesDrawNothing)
@@ -645,8 +643,7 @@ TEST (SpectrumDisplay, FillFlagsChooseWhatIsFilledAroundTheCurve)
     // 0x18: the same area, fading out towards the 0 dB line. The gradient runs from the path's
     // lowest point (its start at the plot area's bottom) up to the baseline just under 0 dB.
     frame = fixture.frameWith (0x18);
-    const auto expectedGreen = [&] (int y)
-    {
+    const auto expectedGreen = [&] (int y) {
         const double baseline = zeroDbY + 1.0, lowest = plot.getBottom();
         const double a = juce::jlimit (0.0, 1.0, (y + 0.5 - baseline) / (lowest - baseline));
         return 255.0 * a + displayBackground.getGreen() * (1.0 - a);

@@ -5,13 +5,13 @@
 
 namespace
 {
-    juce::Path makeDiagonal()
-    {
-        juce::Path path;
-        path.startNewSubPath (2.0f, 2.0f);
-        path.lineTo (28.0f, 28.0f);
-        return path;
-    }
+juce::Path makeDiagonal()
+{
+    juce::Path path;
+    path.startNewSubPath (2.0f, 2.0f);
+    path.lineTo (28.0f, 28.0f);
+    return path;
+}
 }
 
 TEST (StrokePathHook, GraphicsHandsStrokesToTheHookInsteadOfFillingAnOutline)
@@ -23,8 +23,7 @@ TEST (StrokePathHook, GraphicsHandsStrokesToTheHookInsteadOfFillingAnOutline)
     float thickness = 0.0f;
     juce::AffineTransform transform;
     juce::Rectangle<float> pathBounds;
-    context.strokePathFunction = [&] (const juce::Path& p, const juce::PathStrokeType& type, const juce::AffineTransform& t)
-    {
+    context.strokePathFunction = [&] (const juce::Path& p, const juce::PathStrokeType& type, const juce::AffineTransform& t) {
         ++calls;
         thickness = type.getStrokeThickness();
         transform = t;

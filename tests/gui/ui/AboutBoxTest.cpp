@@ -15,44 +15,44 @@ using Wrapper = juce::AudioProcessor::WrapperType;
 
 namespace
 {
-    std::unique_ptr<CopperhazeEditor> openEditor (CopperhazeProcessor& processor)
-    {
-        return initialiseLikeCreateEditor (std::make_unique<CopperhazeEditor> (processor));
-    }
+std::unique_ptr<CopperhazeEditor> openEditor (CopperhazeProcessor& processor)
+{
+    return initialiseLikeCreateEditor (std::make_unique<CopperhazeEditor> (processor));
+}
 
-    bool isText (juce::Colour c)    { return c.getBrightness() > 0.45f; }
+bool isText (juce::Colour c) { return c.getBrightness() > 0.45f; }
 
-    /** The columns between the first and the last text pixel of a strip, or an empty range. */
-    juce::Range<int> textColumns (const juce::Image& image, Rect strip)
-    {
-        int first = -1, last = -1;
-        for (int x = strip.getX(); x < strip.getRight(); ++x)
-            for (int y = strip.getY(); y < strip.getBottom(); ++y)
-                if (isText (image.getPixelAt (x, y)))
-                {
-                    if (first < 0)
-                        first = x;
-                    last = x;
-                    break;
-                }
-        return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
-    }
-
-    /** The rows between the first and the last text pixel of a strip. */
-    juce::Range<int> textRows (const juce::Image& image, Rect strip)
-    {
-        int first = -1, last = -1;
+/** The columns between the first and the last text pixel of a strip, or an empty range. */
+juce::Range<int> textColumns (const juce::Image& image, Rect strip)
+{
+    int first = -1, last = -1;
+    for (int x = strip.getX(); x < strip.getRight(); ++x)
         for (int y = strip.getY(); y < strip.getBottom(); ++y)
-            for (int x = strip.getX(); x < strip.getRight(); ++x)
-                if (isText (image.getPixelAt (x, y)))
-                {
-                    if (first < 0)
-                        first = y;
-                    last = y;
-                    break;
-                }
-        return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
-    }
+            if (isText (image.getPixelAt (x, y)))
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
+
+/** The rows between the first and the last text pixel of a strip. */
+juce::Range<int> textRows (const juce::Image& image, Rect strip)
+{
+    int first = -1, last = -1;
+    for (int y = strip.getY(); y < strip.getBottom(); ++y)
+        for (int x = strip.getX(); x < strip.getRight(); ++x)
+            if (isText (image.getPixelAt (x, y)))
+            {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
 }
 
 //==============================================================================
@@ -134,7 +134,11 @@ TEST (AboutBox, ABoxOnly100HighDrawsTheLogoHigherAndGivesTheTextNoRoom)
 
 TEST (AboutBox, VersionLineCarriesThePluginFormatButNotInTheStandaloneApplication)
 {
-    struct Case { Wrapper type; const char* text; };
+    struct Case
+    {
+        Wrapper type;
+        const char* text;
+    };
     const Case cases[] = {
         { juce::AudioProcessor::wrapperType_VST3, "ver. 2.0.2(VST3)" },
         { juce::AudioProcessor::wrapperType_VST, "ver. 2.0.2(VST)" },
@@ -233,16 +237,14 @@ TEST_F (AboutDialog, DismissButtonLightsUnderThePointerAndDimsItsCrossWhilePress
 
     // The cross fills the 8.8-pixel square centred in the 40 x 22 button: (15.6, 6.6) to
     // (24.4, 15.4). Returns the background and the square's pixel nearest the symbol colour.
-    const auto look = [&] (juce::Colour symbol)
-    {
+    const auto look = [&] (juce::Colour symbol) {
         const auto picture = snapshot (button);
         int nearest = 1000;
         for (int y = 6; y < 16; ++y)
             for (int x = 15; x < 25; ++x)
             {
                 const auto c = picture.getPixelAt (x, y);
-                nearest = juce::jmin (nearest, std::abs (c.getRed() - symbol.getRed()) + std::abs (c.getGreen() - symbol.getGreen())
-                                                   + std::abs (c.getBlue() - symbol.getBlue()));
+                nearest = juce::jmin (nearest, std::abs (c.getRed() - symbol.getRed()) + std::abs (c.getGreen() - symbol.getGreen()) + std::abs (c.getBlue() - symbol.getBlue()));
             }
         for (auto p : { juce::Point<int> (3, 3), juce::Point<int> (12, 11), juce::Point<int> (28, 11), juce::Point<int> (20, 3) })
             EXPECT_EQ (picture.getPixelAt (p.x, p.y), picture.getPixelAt (3, 3)) << p.toString();
@@ -295,9 +297,9 @@ TEST_F (AboutDialog, AClickOutsideClosesItAndAClickInsideDoesNot)
 
 TEST_F (AboutDialog, TheLinkOpensTheMakersSite)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     GTEST_SKIP() << "Windows opens the address with the shell's default browser; no stand-in browser to record it";
-   #else
+#else
     // A stand-in xdg-open, first on PATH, records what it is asked to open.
     juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
@@ -319,5 +321,5 @@ TEST_F (AboutDialog, TheLinkOpensTheMakersSite)
     ASSERT_TRUE (recorded);
     EXPECT_EQ (record.loadFileAsString().trim(), "https://www.verkano.com");
     folder.getFile().deleteRecursively();
-   #endif
+#endif
 }

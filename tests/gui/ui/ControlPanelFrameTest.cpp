@@ -18,50 +18,50 @@ using Panel = cmn::PluginControlPanel;
 
 namespace
 {
-    /** A bare panel whose face is a plain image of the given size. */
-    class SizedPanel : public Panel
+/** A bare panel whose face is a plain image of the given size. */
+class SizedPanel : public Panel
+{
+public:
+    SizedPanel (cmn::PluginEditor& owner, float panelScale, int faceWidth, int faceHeight)
+        : Panel (owner, panelScale)
     {
-    public:
-        SizedPanel (cmn::PluginEditor& owner, float panelScale, int faceWidth, int faceHeight)
-            : Panel (owner, panelScale)
-        {
-            setPanelImage (faceWidth > 0 ? juce::Image (juce::Image::ARGB, faceWidth, faceHeight, true) : juce::Image());
-        }
-
-        void createControls() override {}
-        void showContextMenu() override {}
-    };
-
-    /** A frame whose collapsed tile has a chosen body height. */
-    class TileFrame : public Frame
-    {
-    public:
-        using Frame::Frame;
-        int getCollapsedHeight() override { return tileHeight; }
-        int tileHeight = 100;
-    };
-
-    /** The wider of the button's two captions in the bold font, rounded up. */
-    int widestCaption()
-    {
-        const auto& bold = cmn::PluginLookAndFeel::getInstance()->boldFont;
-        return (int) std::ceil (juce::jmax (bold.getStringWidthFloat ("Expand"), bold.getStringWidthFloat ("Collapse")));
+        setPanelImage (faceWidth > 0 ? juce::Image (juce::Image::ARGB, faceWidth, faceHeight, true) : juce::Image());
     }
 
-    /** Every pixel of the area has the colour. */
-    bool isPlain (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y) != colour)
-                    return false;
-        return true;
-    }
+    void createControls() override {}
+    void showContextMenu() override {}
+};
 
-    juce::Image render (juce::Component& c)
-    {
-        return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    }
+/** A frame whose collapsed tile has a chosen body height. */
+class TileFrame : public Frame
+{
+public:
+    using Frame::Frame;
+    int getCollapsedHeight() override { return tileHeight; }
+    int tileHeight = 100;
+};
+
+/** The wider of the button's two captions in the bold font, rounded up. */
+int widestCaption()
+{
+    const auto& bold = cmn::PluginLookAndFeel::getInstance()->boldFont;
+    return (int) std::ceil (juce::jmax (bold.getStringWidthFloat ("Expand"), bold.getStringWidthFloat ("Collapse")));
+}
+
+/** Every pixel of the area has the colour. */
+bool isPlain (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y) != colour)
+                return false;
+    return true;
+}
+
+juce::Image render (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
 }
 
 //==============================================================================
@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         editor = std::make_unique<ProbeEditor> (processor);
-        editor->setSize (1024, 800);   // as the processor's createEditor does
+        editor->setSize (1024, 800); // as the processor's createEditor does
         editor->init();
         showOnDesktop (*editor);
         mouse = std::make_unique<PeerMouse> (*editor);
@@ -86,14 +86,14 @@ protected:
         dispatchPendingMessages();
     }
 
-    Frame& frame()              { return *editor->getControlPanelFrame(); }
-    ProbeCtrlPanel& panel()     { return editor->getProbePanel(); }
+    Frame& frame() { return *editor->getControlPanelFrame(); }
+    ProbeCtrlPanel& panel() { return editor->getProbePanel(); }
 
     /** A point on the panel's artwork away from every knob (the product title). */
-    juce::Point<int> panelBackground()  { return mouse->at (panel(), { 40, 20 }); }
+    juce::Point<int> panelBackground() { return mouse->at (panel(), { 40, 20 }); }
 
     /** A point of the title bar left of the button (the grip icon). */
-    juce::Point<int> titleBar()         { return mouse->at (frame(), { 8, 8 }); }
+    juce::Point<int> titleBar() { return mouse->at (frame(), { 8, 8 }); }
 
     /** Centres the frame in the main panel. */
     void centreFrame()
@@ -230,7 +230,7 @@ TEST_F (ControlPanelFrameTest, draggingTheFrameOrThePanelMovesItRightDragDoesNot
     mouse->dragTo (titleBar() + juce::Point<int> (60, 40));
     mouse->release (titleBar() + juce::Point<int> (60, 40));
     EXPECT_EQ (frame().getPosition(), start);
-    EXPECT_EQ (panel().contextMenus, 1);   // only the panel asks
+    EXPECT_EQ (panel().contextMenus, 1); // only the panel asks
 
     // The left button drags: by the panel and by the title bar; no menu.
     const auto grab = panelBackground();
@@ -316,9 +316,20 @@ TEST_F (ControlPanelFrameTest, thePanelNeverTakesTheKeyboardFromAnotherWindow)
 TEST_F (ControlPanelFrameTest, theSeasonalDecorationFollowsTheLocalDate)
 {
     const auto winter = cmn::ResId::winterOrnament, autumn = cmn::ResId::pumpkin;
-    const struct { int month, day, id; } dates[] = {
-        { 11, 21, winter }, { 11, 20, 0 }, { 11, 31, winter }, { 9, 21, autumn }, { 9, 20, 0 }, { 9, 31, autumn },
-        { 10, 21, 0 }, { 0, 1, 0 }, { 0, 21, 0 }, { 6, 25, 0 },
+    const struct
+    {
+        int month, day, id;
+    } dates[] = {
+        { 11, 21, winter },
+        { 11, 20, 0 },
+        { 11, 31, winter },
+        { 9, 21, autumn },
+        { 9, 20, 0 },
+        { 9, 31, autumn },
+        { 10, 21, 0 },
+        { 0, 1, 0 },
+        { 0, 21, 0 },
+        { 6, 25, 0 },
     };
 
     for (const auto& d : dates)
@@ -326,16 +337,14 @@ TEST_F (ControlPanelFrameTest, theSeasonalDecorationFollowsTheLocalDate)
             << "month " << d.month + 1 << " day " << d.day;
 
     // Built on the date of the clock, which the decoration draws as the resource does.
-    auto drawn = [] (const juce::Drawable& drawable)
-    {
+    auto drawn = [] (const juce::Drawable& drawable) {
         juce::Image image (juce::Image::ARGB, 40, 40, true);
         juce::Graphics g (image);
         drawable.drawWithin (g, { 0.0f, 0.0f, 40.0f, 40.0f }, juce::RectanglePlacement::stretchToFit, 1.0f);
         return image;
     };
 
-    auto makePanel = [this] (int month, int day)
-    {
+    auto makePanel = [this] (int month, int day) {
         Panel::setClockForTesting ([month, day] { return juce::Time (2026, month, day, 0, 0, 1, 0, true); });
         return std::make_unique<CopperhazeCtrlPanel> (*editor);
     };
@@ -419,14 +428,19 @@ TEST (PluginControlPanel, controlBoundsRoundOutwardsAndStayInTheIntRange)
     const auto huge = 1.0e12;
     const int top = std::numeric_limits<int>::max();
 
-    const struct { juce::Rectangle<double> relative; int w, h; juce::Rectangle<int> expected; } cases[] = {
+    const struct
+    {
+        juce::Rectangle<double> relative;
+        int w, h;
+        juce::Rectangle<int> expected;
+    } cases[] = {
         { { 0.0733945, 0.444478, 0.0619266, 0.413043 }, 872, 230, { 64, 102, 54, 96 } },
         { { 0.0, 0.0, 1.0, 1.0 }, 872, 230, { 0, 0, 872, 230 } },
-        { { 0.25, 0.5, 0.5, 0.25 }, 0, 0, {} },                            // a panel without a face
+        { { 0.25, 0.5, 0.5, 0.25 }, 0, 0, {} }, // a panel without a face
         { { 0.1, 0.1, 0.2, 0.2 }, 10, 10, { 1, 1, 2, 2 } },
         { { 0.11, 0.11, 0.2, 0.2 }, 10, 10, { 1, 1, 3, 3 } },
-        { { nan, nan, 0.5, 0.5 }, 100, 100, { 0, 0, 0, 0 } },              // not finite: nothing to place
-        { { 0.0, 0.0, huge, huge }, 100, 100, { 0, 0, top, top } },        // held in the int range
+        { { nan, nan, 0.5, 0.5 }, 100, 100, { 0, 0, 0, 0 } },       // not finite: nothing to place
+        { { 0.0, 0.0, huge, huge }, 100, 100, { 0, 0, top, top } }, // held in the int range
         { { -huge, 0.0, 0.5, 0.5 }, 100, 100, { std::numeric_limits<int>::min(), 0, 0, 50 } },
     };
 

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined (__linux__)
- #include <sys/mman.h>
- #include <unistd.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace copperhaze::test
@@ -40,10 +40,10 @@ public:
                                                                  juce::NormalisableRange<float> (0.0f, 1.0f), 0.25f));
     }
 
-    juce::RangedAudioParameter& parameter (const juce::String& id)      { return *parameters.getParameter (id); }
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return *parameters.getParameter (id); }
 
     /** The parameter's plain value. */
-    float value (const juce::String& id)                                { return parameters.getRawParameterValue (id)->load(); }
+    float value (const juce::String& id) { return parameters.getRawParameterValue (id)->load(); }
 
     /** Sets a plain value as a host would. */
     void setValue (const juce::String& id, float plainValue)
@@ -95,7 +95,7 @@ public:
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    void reset()    { begins = ends = changes = changesOutsideGesture = 0; }
+    void reset() { begins = ends = changes = changesOutsideGesture = 0; }
 
     int begins = 0, ends = 0, changes = 0, changesOutsideGesture = 0;
     bool inGesture = false;
@@ -128,9 +128,13 @@ public:
         juce::ModifierKeys::currentModifiers = keys;
     }
 
-    void dragTo (juce::Point<int> p)                                  { sendMouse (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20); }
-    void release (juce::Point<int> p)                                 { sendMouse (p, {}, 20); }
-    void click (juce::Point<int> p, juce::ModifierKeys extra = {})    { press (p, extra); release (p); }
+    void dragTo (juce::Point<int> p) { sendMouse (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20); }
+    void release (juce::Point<int> p) { sendMouse (p, {}, 20); }
+    void click (juce::Point<int> p, juce::ModifierKeys extra = {})
+    {
+        press (p, extra);
+        release (p);
+    }
 
     /** Two presses 60 ms apart at the same place. */
     void doubleClick (juce::Point<int> p, const std::function<void()>& betweenClicks = {})
@@ -167,7 +171,7 @@ class GuardedBytes
 public:
     GuardedBytes (const void* source, size_t size)
     {
-       #if defined (__linux__)
+#if defined(__linux__)
         const auto page = (size_t) sysconf (_SC_PAGESIZE);
         const auto dataPages = (size + page - 1) / page;
         mappedSize = (dataPages + 1) * page;
@@ -183,7 +187,7 @@ public:
         {
             mapped = nullptr;
         }
-       #endif
+#endif
 
         if (start == nullptr)
         {
@@ -199,14 +203,14 @@ public:
 
     ~GuardedBytes()
     {
-       #if defined (__linux__)
+#if defined(__linux__)
         if (mapped != nullptr)
             munmap (mapped, mappedSize);
-       #endif
+#endif
     }
 
-    const void* data() const noexcept   { return start; }
-    size_t size() const noexcept        { return length; }
+    const void* data() const noexcept { return start; }
+    size_t size() const noexcept { return length; }
 
 private:
     void* mapped = nullptr;

@@ -18,118 +18,117 @@ using Knob = cmn::ParamRotaryKnob;
 
 namespace
 {
-    const char* const knobIds[] = { "warmth", "drive", "extra_heat", "level" };
+const char* const knobIds[] = { "warmth", "drive", "extra_heat", "level" };
 
-    /** Copperhaze's editor opened by its processor, shown at (40, 40) unless asked not to. */
-    struct OpenedEditor
+/** Copperhaze's editor opened by its processor, shown at (40, 40) unless asked not to. */
+struct OpenedEditor
+{
+    explicit OpenedEditor (bool show = true)
     {
-        explicit OpenedEditor (bool show = true)
-        {
-            editor = dynamic_cast<CopperhazeEditor*> (processor.createEditorIfNeeded());
-            if (show)
-                showOnDesktop (*editor);
-        }
-
-        ~OpenedEditor()
-        {
-            delete processor.getActiveEditor();
-            dispatchPendingMessages();
-        }
-
-        CopperhazeCtrlPanel& panel()    { return *dynamic_cast<CopperhazeCtrlPanel*> (editor->getControlPanel()); }
-
-        Knob* knob (const juce::String& id)
-        {
-            for (auto* control : panel().getControls())
-                if (auto* k = dynamic_cast<Knob*> (control); k != nullptr && k->getParameterID() == id)
-                    return k;
-            return nullptr;
-        }
-
-        /** Sets a plain value as a host would. */
-        void set (const juce::String& id, float plainValue)
-        {
-            auto* p = processor.parameters.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-        }
-
-        CopperhazeProcessor processor;
-        CopperhazeEditor* editor = nullptr;
-    };
-
-    juce::Image render (juce::Component& c)
-    {
-        return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+        editor = dynamic_cast<CopperhazeEditor*> (processor.createEditorIfNeeded());
+        if (show)
+            showOnDesktop (*editor);
     }
 
-    /** Mean red, green and blue of an area. */
-    struct Mean
+    ~OpenedEditor()
     {
-        double r = 0, g = 0, b = 0;
+        delete processor.getActiveEditor();
+        dispatchPendingMessages();
+    }
 
-        double distanceTo (const Mean& o) const
+    CopperhazeCtrlPanel& panel() { return *dynamic_cast<CopperhazeCtrlPanel*> (editor->getControlPanel()); }
+
+    Knob* knob (const juce::String& id)
+    {
+        for (auto* control : panel().getControls())
+            if (auto* k = dynamic_cast<Knob*> (control); k != nullptr && k->getParameterID() == id)
+                return k;
+        return nullptr;
+    }
+
+    /** Sets a plain value as a host would. */
+    void set (const juce::String& id, float plainValue)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    }
+
+    CopperhazeProcessor processor;
+    CopperhazeEditor* editor = nullptr;
+};
+
+juce::Image render (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+/** Mean red, green and blue of an area. */
+struct Mean
+{
+    double r = 0, g = 0, b = 0;
+
+    double distanceTo (const Mean& o) const
+    {
+        return juce::jmax (std::abs (r - o.r), std::abs (g - o.g), std::abs (b - o.b));
+    }
+};
+
+Mean meanOf (const juce::Image& image, juce::Rectangle<int> area)
+{
+    Mean m;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            return juce::jmax (std::abs (r - o.r), std::abs (g - o.g), std::abs (b - o.b));
+            const auto c = image.getPixelAt (x, y);
+            m.r += c.getRed();
+            m.g += c.getGreen();
+            m.b += c.getBlue();
         }
-    };
 
-    Mean meanOf (const juce::Image& image, juce::Rectangle<int> area)
+    const auto n = (double) area.getWidth() * area.getHeight();
+    return { m.r / n, m.g / n, m.b / n };
+}
+
+/** The tube pictures as the panel shows them, resized to the pixels of its tube area, and
+    what they make together in an area where the unlit tube is opaque and the grille open:
+    the glow laid over the tube at an opacity. */
+struct TubePictures
+{
+    explicit TubePictures (juce::Rectangle<int> size)
+        : unlit (cmn::resizeImage (cmn::BinResManager::getImage (cmn::ResId::tubeUnlit), size.getWidth(), size.getHeight())),
+          glow (cmn::resizeImage (cmn::BinResManager::getImage (cmn::ResId::tubeGlow), size.getWidth(), size.getHeight())),
+          grille (cmn::resizeImage (cmn::BinResManager::getImage (cmn::ResId::tubeGrille), size.getWidth(), size.getHeight()))
     {
-        Mean m;
+    }
+
+    bool isOpenAndOpaque (juce::Rectangle<int> area) const
+    {
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                m.r += c.getRed();
-                m.g += c.getGreen();
-                m.b += c.getBlue();
-            }
-
-        const auto n = (double) area.getWidth() * area.getHeight();
-        return { m.r / n, m.g / n, m.b / n };
+                if (grille.getPixelAt (x, y).getAlpha() != 0 || unlit.getPixelAt (x, y).getAlpha() != 255)
+                    return false;
+        return true;
     }
 
-    /** The tube pictures as the panel shows them, resized to the pixels of its tube area, and
-        what they make together in an area where the unlit tube is opaque and the grille open:
-        the glow laid over the tube at an opacity. */
-    struct TubePictures
+    Mean composite (juce::Rectangle<int> area, double opacity) const
     {
-        explicit TubePictures (juce::Rectangle<int> size)
-            : unlit (cmn::resizeImage (cmn::BinResManager::getImage (cmn::ResId::tubeUnlit), size.getWidth(), size.getHeight())),
-              glow (cmn::resizeImage (cmn::BinResManager::getImage (cmn::ResId::tubeGlow), size.getWidth(), size.getHeight())),
-              grille (cmn::resizeImage (cmn::BinResManager::getImage (cmn::ResId::tubeGrille), size.getWidth(), size.getHeight()))
-        {
-        }
+        juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
 
-        bool isOpenAndOpaque (juce::Rectangle<int> area) const
-        {
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    if (grille.getPixelAt (x, y).getAlpha() != 0 || unlit.getPixelAt (x, y).getAlpha() != 255)
-                        return false;
-            return true;
-        }
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto under = unlit.getPixelAt (area.getX() + x, area.getY() + y);
+                const auto over = glow.getPixelAt (area.getX() + x, area.getY() + y);
+                const auto a = over.getFloatAlpha() * opacity;
+                auto mix = [a] (int o, int u) { return (juce::uint8) juce::jlimit (0.0, 255.0, std::round (o * a + u * (1.0 - a))); };
+                result.setPixelAt (x, y, juce::Colour (mix (over.getRed(), under.getRed()), mix (over.getGreen(), under.getGreen()), mix (over.getBlue(), under.getBlue())));
+            }
 
-        Mean composite (juce::Rectangle<int> area, double opacity) const
-        {
-            juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        return meanOf (result, result.getBounds());
+    }
 
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                {
-                    const auto under = unlit.getPixelAt (area.getX() + x, area.getY() + y);
-                    const auto over = glow.getPixelAt (area.getX() + x, area.getY() + y);
-                    const auto a = over.getFloatAlpha() * opacity;
-                    auto mix = [a] (int o, int u) { return (juce::uint8) juce::jlimit (0.0, 255.0, std::round (o * a + u * (1.0 - a))); };
-                    result.setPixelAt (x, y, juce::Colour (mix (over.getRed(), under.getRed()), mix (over.getGreen(), under.getGreen()),
-                                                           mix (over.getBlue(), under.getBlue())));
-                }
-
-            return meanOf (result, result.getBounds());
-        }
-
-        juce::Image unlit, glow, grille;
-    };
+    juce::Image unlit, glow, grille;
+};
 }
 
 //==============================================================================
@@ -142,11 +141,16 @@ TEST (CopperhazeCtrlPanel, placesTheKnobsAndTheTubesOnThe872x230Panel)
     ASSERT_EQ (panel.getControls().size(), 4);
 
     // Left and top rounded down, right and bottom rounded up, from the placement fractions.
-    const struct { const char* id; double x, y, w, h; juce::Rectangle<int> expected; } table[] = {
-        { "warmth",     0.0733945, 0.444478, 0.0619266, 0.413043, { 64, 102, 54, 96 } },
-        { "drive",      0.206569,  0.444478, 0.0619266, 0.413043, { 180, 102, 55, 96 } },
-        { "extra_heat", 0.728358,  0.444478, 0.0619266, 0.413043, { 635, 102, 55, 96 } },
-        { "level",      0.845183,  0.343478, 0.0905963, 0.508696, { 736, 78, 80, 119 } },
+    const struct
+    {
+        const char* id;
+        double x, y, w, h;
+        juce::Rectangle<int> expected;
+    } table[] = {
+        { "warmth", 0.0733945, 0.444478, 0.0619266, 0.413043, { 64, 102, 54, 96 } },
+        { "drive", 0.206569, 0.444478, 0.0619266, 0.413043, { 180, 102, 55, 96 } },
+        { "extra_heat", 0.728358, 0.444478, 0.0619266, 0.413043, { 635, 102, 55, 96 } },
+        { "level", 0.845183, 0.343478, 0.0905963, 0.508696, { 736, 78, 80, 119 } },
     };
 
     for (const auto& row : table)
@@ -251,8 +255,7 @@ TEST (CopperhazeCtrlPanel, theGlowFollowsTheThreeToneKnobsAndBypassTurnsItOff)
     ASSERT_TRUE (pictures.isOpenAndOpaque (patch));
     const auto onPanel = patch + juce::Point<int> (juce::roundToInt (area.getX()), juce::roundToInt (area.getY()));
 
-    auto shown = [&]
-    {
+    auto shown = [&] {
         dispatchPendingMessages();
         return meanOf (render (panel), onPanel);
     };
@@ -260,8 +263,7 @@ TEST (CopperhazeCtrlPanel, theGlowFollowsTheThreeToneKnobsAndBypassTurnsItOff)
     const auto unlit = pictures.composite (patch, 0.0), lit = pictures.composite (patch, 1.0);
     ASSERT_GT (unlit.distanceTo (lit), 60.0);
 
-    auto setTone = [&] (float drive, float warmth, float extraHeat)
-    {
+    auto setTone = [&] (float drive, float warmth, float extraHeat) {
         opened.set ("drive", drive);
         opened.set ("warmth", warmth);
         opened.set ("extra_heat", extraHeat);
@@ -316,10 +318,18 @@ TEST (CopperhazeCtrlPanel, onlyTheToneKnobsRepaintThePanel)
     {
         explicit RepaintRecorder (juce::Component& c) : owner (c) {}
 
-        void paint (juce::Graphics& g) override                 { owner.paintEntireComponent (g, false); }
-        bool invalidateAll() override                           { areas.push_back (owner.getLocalBounds()); return true; }
-        bool invalidate (const juce::Rectangle<int>& a) override { areas.push_back (a); return true; }
-        void releaseResources() override                        {}
+        void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+        bool invalidateAll() override
+        {
+            areas.push_back (owner.getLocalBounds());
+            return true;
+        }
+        bool invalidate (const juce::Rectangle<int>& a) override
+        {
+            areas.push_back (a);
+            return true;
+        }
+        void releaseResources() override {}
 
         juce::Component& owner;
         std::vector<juce::Rectangle<int>> areas;
@@ -334,8 +344,7 @@ TEST (CopperhazeCtrlPanel, onlyTheToneKnobsRepaintThePanel)
     const auto whole = panel.getLocalBounds();
     const auto tubes = panel.getTubeArea().toNearestInt();
 
-    auto repaintsAfter = [&] (const char* id, float value)
-    {
+    auto repaintsAfter = [&] (const char* id, float value) {
         dispatchPendingMessages();
         recorder->areas.clear();
         opened.set (id, value);

@@ -20,52 +20,51 @@ using Rect = juce::Rectangle<int>;
 
 namespace
 {
-    std::unique_ptr<CopperhazeEditor> openCopperhazeEditor (CopperhazeProcessor& processor)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        auto* copperhaze = dynamic_cast<CopperhazeEditor*> (editor.get());
+std::unique_ptr<CopperhazeEditor> openCopperhazeEditor (CopperhazeProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* copperhaze = dynamic_cast<CopperhazeEditor*> (editor.get());
 
-        if (copperhaze == nullptr)
-            return {};
+    if (copperhaze == nullptr)
+        return {};
 
-        editor.release();
-        return std::unique_ptr<CopperhazeEditor> (copperhaze);
-    }
+    editor.release();
+    return std::unique_ptr<CopperhazeEditor> (copperhaze);
+}
 
-    /** The editor as a person sees it: its OpenGL pass read back, with the painted component
-        layer drawn over it as the OpenGL context composites them. Other test programs' windows
-        may cover this one on the shared display, so the screen itself is not read. */
-    juce::Image composite (cmn::PluginEditor& editor)
-    {
-        auto& manager = *editor.renderManager;
-        juce::Image frame;
+/** The editor as a person sees it: its OpenGL pass read back, with the painted component
+    layer drawn over it as the OpenGL context composites them. Other test programs' windows
+    may cover this one on the shared display, so the screen itself is not read. */
+juce::Image composite (cmn::PluginEditor& editor)
+{
+    auto& manager = *editor.renderManager;
+    juce::Image frame;
 
-        manager.openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context)
-        {
-            manager.renderOpenGL();
-            const auto w = context.renderArea.getWidth(), h = context.renderArea.getHeight();
-            frame = toImage (readBackBuffer (w, h), w, h);
-        }, true);
+    manager.openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
+        manager.renderOpenGL();
+        const auto w = context.renderArea.getWidth(), h = context.renderArea.getHeight();
+        frame = toImage (readBackBuffer (w, h), w, h);
+    },
+                                             true);
 
-        if (! frame.isValid())
-            return frame;
-
-        juce::Image layer (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-        {
-            juce::Graphics g (layer);
-            editor.paintEntireComponent (g, true);
-        }
-
-        juce::Graphics g (frame);
-        g.drawImageAt (layer, 0, 0);
+    if (! frame.isValid())
         return frame;
+
+    juce::Image layer (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    {
+        juce::Graphics g (layer);
+        editor.paintEntireComponent (g, true);
     }
 
-    bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
+    juce::Graphics g (frame);
+    g.drawImageAt (layer, 0, 0);
+    return frame;
+}
+
+bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
 }
 
 TEST (CopperhazeEditor, ConstructorBuildsOnlyTheFixedPartsAtASizeNobodySees)

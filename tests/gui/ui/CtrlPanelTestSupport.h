@@ -23,7 +23,7 @@ class ProbeCtrlPanel : public CopperhazeCtrlPanel
 public:
     using CopperhazeCtrlPanel::CopperhazeCtrlPanel;
 
-    void showContextMenu() override     { ++contextMenus; }
+    void showContextMenu() override { ++contextMenus; }
 
     int contextMenus = 0;
 };
@@ -36,7 +36,7 @@ public:
 
     cmn::PluginControlPanel* createControlPanel() override { return new ProbeCtrlPanel (*this); }
 
-    ProbeCtrlPanel& getProbePanel()     { return *dynamic_cast<ProbeCtrlPanel*> (getControlPanel()); }
+    ProbeCtrlPanel& getProbePanel() { return *dynamic_cast<ProbeCtrlPanel*> (getControlPanel()); }
 };
 
 /** Runs messages for a while, whatever happens. */
@@ -78,7 +78,7 @@ public:
     explicit PeerMouse (juce::Component& windowToUse) : window (windowToUse) {}
 
     /** The position of a point of a component inside the window. */
-    juce::Point<int> at (juce::Component& c, juce::Point<int> local) const    { return window.getLocalPoint (&c, local); }
+    juce::Point<int> at (juce::Component& c, juce::Point<int> local) const { return window.getLocalPoint (&c, local); }
 
     /** A press of the button. JUCE's own modifiers hold it until the release, as a press from
         the X server would: the server's crossing events in between then do not count as a
@@ -90,7 +90,7 @@ public:
         send (p, juce::ModifierKeys (button), later);
     }
 
-    void dragTo (juce::Point<int> p)        { send (p, juce::ModifierKeys (pressed), 20); }
+    void dragTo (juce::Point<int> p) { send (p, juce::ModifierKeys (pressed), 20); }
 
     void release (juce::Point<int> p)
     {

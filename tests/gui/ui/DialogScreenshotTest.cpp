@@ -15,39 +15,39 @@ using Dialog = cmn::FullClientDialog;
 
 namespace
 {
-    /** A stand-in editor face: toolbar strip, a few icon buttons and some text. */
-    class EditorFace : public PlainWindow
+/** A stand-in editor face: toolbar strip, a few icon buttons and some text. */
+class EditorFace : public PlainWindow
+{
+public:
+    EditorFace() : PlainWindow (cmn::PluginLookAndFeel::getInstance()->backgroundColour, 900, 600)
     {
-    public:
-        EditorFace() : PlainWindow (cmn::PluginLookAndFeel::getInstance()->backgroundColour, 900, 600)
+        int x = 8;
+        using namespace cmn::ResId;
+
+        for (int id : { menuIcon, chevronLeftIcon, chevronRightIcon, saveIcon, saveAsIcon, undoIcon, redoIcon, deleteIcon })
         {
-            int x = 8;
-            using namespace cmn::ResId;
-
-            for (int id : { menuIcon, chevronLeftIcon, chevronRightIcon, saveIcon, saveAsIcon, undoIcon, redoIcon, deleteIcon })
-            {
-                auto& b = *icons.add (cmn::createIconButton (id, 1.0f).release());
-                addAndMakeVisible (b);
-                b.setBounds (x, 2, 26, 26);
-                x += 32;
-            }
+            auto& b = *icons.add (cmn::createIconButton (id, 1.0f).release());
+            addAndMakeVisible (b);
+            b.setBounds (x, 2, 26, 26);
+            x += 32;
         }
+    }
 
-        void paint (juce::Graphics& g) override
-        {
-            auto& lf = *cmn::PluginLookAndFeel::getInstance();
-            g.fillAll (lf.backgroundColour);
-            g.setColour (lf.toolbarColour);
-            g.fillRect (0, 0, getWidth(), 30);
-            g.setColour (lf.panelColour);
-            g.fillRect (20, 60, getWidth() - 40, getHeight() - 80);
-            g.setColour (lf.textColour);
-            g.setFont (lf.boldFont.withHeight (28.0f));
-            g.drawText ("Copperhaze", 40, 80, 400, 40, juce::Justification::centredLeft);
-        }
+    void paint (juce::Graphics& g) override
+    {
+        auto& lf = *cmn::PluginLookAndFeel::getInstance();
+        g.fillAll (lf.backgroundColour);
+        g.setColour (lf.toolbarColour);
+        g.fillRect (0, 0, getWidth(), 30);
+        g.setColour (lf.panelColour);
+        g.fillRect (20, 60, getWidth() - 40, getHeight() - 80);
+        g.setColour (lf.textColour);
+        g.setFont (lf.boldFont.withHeight (28.0f));
+        g.drawText ("Copperhaze", 40, 80, 400, 40, juce::Justification::centredLeft);
+    }
 
-        juce::OwnedArray<juce::DrawableButton> icons;
-    };
+    juce::OwnedArray<juce::DrawableButton> icons;
+};
 }
 
 TEST (DialogScreenshot, messageBoxOverAnEditor)
@@ -57,7 +57,8 @@ TEST (DialogScreenshot, messageBoxOverAnEditor)
         EditorFace face;
 
         auto* box = new Dialog::MessageBox ("The preset \"Warm Bus\" has changes. Do you want to save them before "
-                                            "loading another preset?", juce::MessageBoxIconType::QuestionIcon);
+                                            "loading another preset?",
+                                            juce::MessageBoxIconType::QuestionIcon);
         box->addButton ("Save", 1);
         box->addButton ("Cancel", 0);
         juce::Component::SafePointer<Dialog> dialog = Dialog::show (&face, "Verkano-CopperhazeEx", box, Dialog::Options::forMessageBox());

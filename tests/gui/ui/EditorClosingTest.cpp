@@ -15,74 +15,74 @@ using namespace copperhaze::test;
 
 namespace
 {
-    /** The host's audio thread: blocks of silence through the processor until stopped. */
-    class AudioThread
+/** The host's audio thread: blocks of silence through the processor until stopped. */
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioProcessor& processorToRun)
+        : processor (processorToRun), thread ([this] { run(); })
     {
-    public:
-        explicit AudioThread (juce::AudioProcessor& processorToRun)
-            : processor (processorToRun), thread ([this] { run(); })
-        {
-        }
-
-        ~AudioThread()
-        {
-            running = false;
-            thread.join();
-        }
-
-        int getBlocks() const   { return blocks.load(); }
-
-    private:
-        void run()
-        {
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::MidiBuffer midi;
-
-            while (running)
-            {
-                buffer.clear();
-                processor.processBlock (buffer, midi);
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-        }
-
-        juce::AudioProcessor& processor;
-        std::atomic<bool> running { true };
-        std::atomic<int> blocks { 0 };
-        std::thread thread;
-    };
-
-    /** The editor as a host shows it: a top-level window of its own. */
-    std::unique_ptr<juce::AudioProcessorEditor> openEditor (CopperhazeProcessor& processor)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-
-        if (editor != nullptr)
-        {
-            editor->setTopLeftPosition (40, 40);
-            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            editor->setVisible (true);
-            pumpUntil ([&] { return editor->isShowing(); });
-        }
-
-        return editor;
     }
 
-    void closeEditor (CopperhazeProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+    ~AudioThread()
     {
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
+        running = false;
+        thread.join();
     }
 
-    juce::Component* findMessageBox (juce::Component& editor)
-    {
-        for (auto* child : editor.getChildren())
-            if (dynamic_cast<cmn::FullClientDialog*> (child) != nullptr && child->isVisible())
-                return child;
+    int getBlocks() const { return blocks.load(); }
 
-        return nullptr;
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        while (running)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
     }
+
+    juce::AudioProcessor& processor;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+/** The editor as a host shows it: a top-level window of its own. */
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (CopperhazeProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+
+    if (editor != nullptr)
+    {
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        pumpUntil ([&] { return editor->isShowing(); });
+    }
+
+    return editor;
+}
+
+void closeEditor (CopperhazeProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+}
+
+juce::Component* findMessageBox (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (dynamic_cast<cmn::FullClientDialog*> (child) != nullptr && child->isVisible())
+            return child;
+
+    return nullptr;
+}
 }
 
 TEST (EditorClosing, WithAMessageOpenAndAudioRunningTheMessageGoesWithoutAnAnswerAndAudioGoesOn)

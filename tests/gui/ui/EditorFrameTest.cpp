@@ -18,45 +18,45 @@ using namespace copperhaze::test;
 
 namespace
 {
-    using Rect = juce::Rectangle<int>;
+using Rect = juce::Rectangle<int>;
 
-    /** JUCE's roundToInt rounds halves to even (the magic-number trick); std::nearbyint does too
-        in the default rounding mode, unlike std::round. */
-    int juceRounding (float value)     { return (int) std::nearbyint ((double) value); }
+/** JUCE's roundToInt rounds halves to even (the magic-number trick); std::nearbyint does too
+    in the default rounding mode, unlike std::round. */
+int juceRounding (float value) { return (int) std::nearbyint ((double) value); }
 
-    /** Where the frame must go: centred on the stored fraction of the area, the lower clamp
-        applied first. */
-    Rect expectedFrameBounds (Rect area, juce::Point<float> position, int fw, int fh)
+/** Where the frame must go: centred on the stored fraction of the area, the lower clamp
+    applied first. */
+Rect expectedFrameBounds (Rect area, juce::Point<float> position, int fw, int fh)
+{
+    const int cx = juceRounding ((float) area.getWidth() * position.x);
+    const int cy = juceRounding ((float) area.getHeight() * position.y);
+    int x = area.getX() + cx - fw / 2;
+    int y = area.getY() + cy - fh / 2;
+    x = std::min (std::max (x, area.getX()), area.getRight() - fw);
+    y = std::min (std::max (y, area.getY()), area.getBottom() - fh);
+    return { x, y, fw, fh };
+}
+
+/** Records the keys that reach a component (its listeners see what its children pass on). */
+struct KeyRecorder : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
     {
-        const int cx = juceRounding ((float) area.getWidth() * position.x);
-        const int cy = juceRounding ((float) area.getHeight() * position.y);
-        int x = area.getX() + cx - fw / 2;
-        int y = area.getY() + cy - fh / 2;
-        x = std::min (std::max (x, area.getX()), area.getRight() - fw);
-        y = std::min (std::max (y, area.getY()), area.getBottom() - fh);
-        return { x, y, fw, fh };
-    }
-
-    /** Records the keys that reach a component (its listeners see what its children pass on). */
-    struct KeyRecorder : juce::KeyListener
-    {
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override
-        {
-            keys.add (key);
-            return false;
-        }
-
-        juce::Array<juce::KeyPress> keys;
-    };
-
-    bool sawKey (const KeyRecorder& r, int code)
-    {
-        for (auto& k : r.keys)
-            if (k.getKeyCode() == code)
-                return true;
-
+        keys.add (key);
         return false;
     }
+
+    juce::Array<juce::KeyPress> keys;
+};
+
+bool sawKey (const KeyRecorder& r, int code)
+{
+    for (auto& k : r.keys)
+        if (k.getKeyCode() == code)
+            return true;
+
+    return false;
+}
 }
 
 //==============================================================================
@@ -117,19 +117,19 @@ TEST (EditorFrame, SizeLimitsComeFromTheControlPanelAndAStoredSizeIsKeptOrEnlarg
     struct Case
     {
         const char* name;
-        juce::Point<int> stored;        // (-1, -1): none stored
+        juce::Point<int> stored; // (-1, -1): none stored
         bool standalone;
-        juce::Point<int> panel;         // (0, 0): no control panel
+        juce::Point<int> panel; // (0, 0): no control panel
         juce::Point<int> opensAt;
         juce::Point<int> minimum;
     };
 
     const Case cases[] = {
-        { "first opening",               { -1, -1 },   false, { 500, 300 }, { 1024, 800 }, { 620, 500 } },
-        { "stored size reopens",         { 1200, 900 }, false, { 500, 300 }, { 1200, 900 }, { 620, 500 } },
-        { "below the limits",            { 300, 200 },  false, { 500, 300 }, { 620, 500 },  { 620, 500 } },
-        { "below the limits standalone", { 300, 200 },  true,  { 500, 300 }, { 620, 600 },  { 620, 600 } },
-        { "no control panel",            { 300, 200 },  false, { 0, 0 },     { 1024, 600 }, { 1024, 600 } },
+        { "first opening", { -1, -1 }, false, { 500, 300 }, { 1024, 800 }, { 620, 500 } },
+        { "stored size reopens", { 1200, 900 }, false, { 500, 300 }, { 1200, 900 }, { 620, 500 } },
+        { "below the limits", { 300, 200 }, false, { 500, 300 }, { 620, 500 }, { 620, 500 } },
+        { "below the limits standalone", { 300, 200 }, true, { 500, 300 }, { 620, 600 }, { 620, 600 } },
+        { "no control panel", { 300, 200 }, false, { 0, 0 }, { 1024, 600 }, { 1024, 600 } },
     };
 
     for (const auto& c : cases)
@@ -215,12 +215,12 @@ TEST (EditorFrame, ControlPanelFrameIsPlacedAtTheStoredFractionWithJuceRoundingA
     ASSERT_GT (fh, 0);
 
     const Case cases[] = {
-        { "centred at the top",              { 0.5f, 0.0f }, {} },
-        { "bottom-right corner",             { 1.0f, 1.0f }, {} },
-        { "top-left corner",                 { 0.0f, 0.0f }, {} },
-        { "halves round to even",            { 0.5f, 0.5f }, Rect (0, 30, 1021, 741) },
-        { "main panel narrower than frame",  { 0.5f, 0.5f }, Rect (10, 30, fw - 100, 740) },
-        { "main panel lower than frame",     { 0.2f, 0.0f }, Rect (0, 40, 1024, fh - 50) },
+        { "centred at the top", { 0.5f, 0.0f }, {} },
+        { "bottom-right corner", { 1.0f, 1.0f }, {} },
+        { "top-left corner", { 0.0f, 0.0f }, {} },
+        { "halves round to even", { 0.5f, 0.5f }, Rect (0, 30, 1021, 741) },
+        { "main panel narrower than frame", { 0.5f, 0.5f }, Rect (10, 30, fw - 100, 740) },
+        { "main panel lower than frame", { 0.2f, 0.0f }, Rect (0, 40, 1024, fh - 50) },
     };
 
     for (const auto& c : cases)
@@ -307,10 +307,10 @@ TEST (EditorFrame, MovingTheFrameStoresClampedFractionsAndAnEmptyReferenceKeepsT
 
 TEST (EditorFrame, HostScaleFactorScalesTheWindowButNotTheLayoutOrTheStoredSize)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     GTEST_SKIP() << "Under Wine, resizing the scaled editor's OpenGL window ends the program with an X error "
                     "(BadMatch in CopyArea) from Wine's own X11 driver; open question for the Windows build";
-   #endif
+#endif
     FrameTestProcessor processor;
     HostWindow host (40, 40, 1240, 980);
     auto editor = openFrameEditor (processor);
@@ -357,10 +357,10 @@ TEST (EditorFrame, HostScaleFactorScalesTheWindowButNotTheLayoutOrTheStoredSize)
     EXPECT_EQ (side.getDismissComponent()->getBounds(), Rect (0, 0, 800, 600));
 
     PeerMouse mouse (wrapper);
-    mouse.click ({ 300, 450 });         // inside the panel (editor x 200): stays
+    mouse.click ({ 300, 450 }); // inside the panel (editor x 200): stays
     dispatchPendingMessages();
     EXPECT_TRUE (side.isShown());
-    mouse.click ({ 900, 450 });         // editor x 600: the cover
+    mouse.click ({ 900, 450 }); // editor x 600: the cover
     dispatchPendingMessages();
     EXPECT_FALSE (side.isShown());
     EXPECT_EQ (side.getBounds(), Rect (-250, 0, 250, 600));
@@ -384,16 +384,16 @@ TEST (EditorFrame, CtrlUpCollapsesAndCtrlDownExpandsOtherKeysAreNotConsumed)
     };
 
     const Case cases[] = {
-        { "Ctrl+Up while expanded",        false, KP (KP::upKey, ctrl, 0),           true,  true },
-        { "Ctrl+Up while collapsed",       true,  KP (KP::upKey, ctrl, 0),           false, true },
-        { "Ctrl+Down while collapsed",     true,  KP (KP::downKey, ctrl, 0),         true,  false },
-        { "Ctrl+Down while expanded",      false, KP (KP::downKey, ctrl, 0),         false, false },
-        { "Up without Ctrl",               false, KP (KP::upKey, 0, 0),              false, false },
-        { "Down without Ctrl",             true,  KP (KP::downKey, 0, 0),            false, true },
-        { "Ctrl+Shift+Up (others ignored)", false, KP (KP::upKey, ctrl | shift, 0),  true,  true },
-        { "Ctrl+Alt+Down (others ignored)", true, KP (KP::downKey, ctrl | alt, 0),   true,  false },
-        { "Ctrl+Left",                     false, KP (KP::leftKey, ctrl, 0),         false, false },
-        { "Shift+Up",                      false, KP (KP::upKey, shift, 0),          false, false },
+        { "Ctrl+Up while expanded", false, KP (KP::upKey, ctrl, 0), true, true },
+        { "Ctrl+Up while collapsed", true, KP (KP::upKey, ctrl, 0), false, true },
+        { "Ctrl+Down while collapsed", true, KP (KP::downKey, ctrl, 0), true, false },
+        { "Ctrl+Down while expanded", false, KP (KP::downKey, ctrl, 0), false, false },
+        { "Up without Ctrl", false, KP (KP::upKey, 0, 0), false, false },
+        { "Down without Ctrl", true, KP (KP::downKey, 0, 0), false, true },
+        { "Ctrl+Shift+Up (others ignored)", false, KP (KP::upKey, ctrl | shift, 0), true, true },
+        { "Ctrl+Alt+Down (others ignored)", true, KP (KP::downKey, ctrl | alt, 0), true, false },
+        { "Ctrl+Left", false, KP (KP::leftKey, ctrl, 0), false, false },
+        { "Shift+Up", false, KP (KP::upKey, shift, 0), false, false },
     };
 
     FrameTestProcessor processor;
@@ -433,8 +433,7 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
     // focus. Input is only sent while this test's windows are the ones it would reach, so that
     // it never lands in another test, and repeated when (and only when) the focus went elsewhere.
     const auto away = juce::Point<int> (1270, 1015);
-    const auto ownsFocus = [&] (void* window)
-    {
+    const auto ownsFocus = [&] (void* window) {
         for (int attempt = 0; attempt < 60; ++attempt)
         {
             if (xinput::focusedWindow() == window)
@@ -460,8 +459,7 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
     EXPECT_TRUE (recorder.keys.isEmpty());
 
     // A click inside the editor (on the main panel, which takes no focus itself) takes it.
-    const auto clickInside = [&]
-    {
+    const auto clickInside = [&] {
         const auto target = editor->getMainPanel()->localPointToGlobal (juce::Point<int> (700, 500));
         const auto end = juce::Time::getMillisecondCounter() + 30000;
 
@@ -478,16 +476,14 @@ TEST (EditorFrame, EmbeddedEditorGetsKeysFromTheServerOnceAClickInsideTookTheFoc
             xinput::click (target);
             xinput::moveTo (away);
 
-            if (pumpUntil ([&] { return editor->hasKeyboardFocus (true)
-                                        && xinput::focusedWindow() == editor->getWindowHandle(); }, 1000))
+            if (pumpUntil ([&] { return editor->hasKeyboardFocus (true) && xinput::focusedWindow() == editor->getWindowHandle(); }, 1000))
                 return true;
         }
 
         return false;
     };
 
-    const auto typeUntil = [&] (unsigned long keysym, bool ctrl, const std::function<bool()>& done)
-    {
+    const auto typeUntil = [&] (unsigned long keysym, bool ctrl, const std::function<bool()>& done) {
         for (int attempt = 0; attempt < 20; ++attempt)
         {
             if (xinput::focusedWindow() != editor->getWindowHandle())
@@ -595,12 +591,10 @@ TEST (EditorFrame, ClosingAnEditorEndsOnlyItsOwnDialogsAndModalComponents)
     secondHost.embed (*second);
 
     bool firstContentDeleted = false, secondContentDeleted = false;
-    juce::Component::SafePointer<cmn::FullClientDialog> firstDialog
-        = cmn::FullClientDialog::show (first.get(), "First", new TrackedContent (firstContentDeleted, 200, 100),
-                                       cmn::FullClientDialog::Options::forDialog());
-    juce::Component::SafePointer<cmn::FullClientDialog> secondDialog
-        = cmn::FullClientDialog::show (second.get(), "Second", new TrackedContent (secondContentDeleted, 200, 100),
-                                       cmn::FullClientDialog::Options::forDialog());
+    juce::Component::SafePointer<cmn::FullClientDialog> firstDialog = cmn::FullClientDialog::show (first.get(), "First", new TrackedContent (firstContentDeleted, 200, 100),
+                                                                                                   cmn::FullClientDialog::Options::forDialog());
+    juce::Component::SafePointer<cmn::FullClientDialog> secondDialog = cmn::FullClientDialog::show (second.get(), "Second", new TrackedContent (secondContentDeleted, 200, 100),
+                                                                                                    cmn::FullClientDialog::Options::forDialog());
     ASSERT_NE (firstDialog, nullptr);
     ASSERT_NE (secondDialog, nullptr);
 
@@ -613,8 +607,7 @@ TEST (EditorFrame, ClosingAnEditorEndsOnlyItsOwnDialogsAndModalComponents)
     menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (second.get()), [&] (int r) { secondResult = r; });
     dispatchPendingMessages();
 
-    const auto modalInside = [] (juce::Component& editor)
-    {
+    const auto modalInside = [] (juce::Component& editor) {
         int n = 0;
         auto& m = *juce::ModalComponentManager::getInstance();
         for (int i = 0; i < m.getNumModalComponents(); ++i)
@@ -674,8 +667,7 @@ TEST (EditorFrame, MainMenuHasFourRowsInAPluginAndSixInAStandaloneApplication)
     const juce::StringArray standalone { "Audio/MIDI Settings...", "Reset to defaults", "Open preset folder...",
                                          "Check for latest update...", "About...", "Quit" };
 
-    const auto captions = [] (const std::vector<cmn::MainMenuItem>& items)
-    {
+    const auto captions = [] (const std::vector<cmn::MainMenuItem>& items) {
         juce::StringArray s;
         for (auto& item : items)
             s.add (item.caption);
@@ -710,8 +702,7 @@ TEST (EditorFrame, GLDrawingSurvivesTheHostHidingReparentingAndResizingTheEditor
 
     auto& manager = *editor->renderManager;
     ProbeRenderer probe (manager);
-    probe.onRender = [] (ProbeRenderer& p)
-    {
+    probe.onRender = [] (ProbeRenderer& p) {
         juce::Graphics g (*p.getGraphics());
         g.fillAll (juce::Colours::red);
     };
@@ -720,21 +711,19 @@ TEST (EditorFrame, GLDrawingSurvivesTheHostHidingReparentingAndResizingTheEditor
     manager.addRenderer (&probe);
 
     // The editor renders only on changes, so the frames are asked for.
-    const auto framesGoOn = [&probe, &manager]
-    {
+    const auto framesGoOn = [&probe, &manager] {
         const int before = probe.renders;
         return pumpMessagesUntil ([&] { manager.requestFrame(); return probe.renders >= before + 3; }, 10000);
     };
 
-    const auto probePixel = [&]
-    {
+    const auto probePixel = [&] {
         juce::Image frame;
-        manager.openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context)
-        {
+        manager.openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
             manager.renderOpenGL();
             frame = toImage (readBackBuffer (context.renderArea.getWidth(), context.renderArea.getHeight()),
                              context.renderArea.getWidth(), context.renderArea.getHeight());
-        }, true);
+        },
+                                                 true);
         return frame.isValid() ? pixelAt (frame, 320, 320) : juce::Colours::transparentBlack;
     };
 

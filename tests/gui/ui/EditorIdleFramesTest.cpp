@@ -17,115 +17,115 @@ using namespace copperhaze::test;
 
 namespace
 {
-    constexpr double sampleRate = 44100.0;
-    constexpr int blockSize = 512;
-    constexpr double pi = 3.14159265358979323846;
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+constexpr double pi = 3.14159265358979323846;
 
-    // A handful allows for a stray repaint (a window manager event, a late layout).
-    constexpr int idleFrameAllowance = 5;
+// A handful allows for a stray repaint (a window manager event, a late layout).
+constexpr int idleFrameAllowance = 5;
 
-    /** Feeds a stereo sine (or, at amplitude 0, silence) through processBlock in real time on
-        its own thread, as a host's audio thread would. */
-    class AudioFeeder
+/** Feeds a stereo sine (or, at amplitude 0, silence) through processBlock in real time on
+    its own thread, as a host's audio thread would. */
+class AudioFeeder
+{
+public:
+    AudioFeeder (juce::AudioProcessor& p, double frequencyHz, double amplitudeToUse)
+        : processor (p), frequency (frequencyHz), amplitude (amplitudeToUse)
     {
-    public:
-        AudioFeeder (juce::AudioProcessor& p, double frequencyHz, double amplitudeToUse)
-            : processor (p), frequency (frequencyHz), amplitude (amplitudeToUse)
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioFeeder() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        long long position = 0;
+        auto next = std::chrono::steady_clock::now();
+
+        while (running)
         {
-            thread = std::thread ([this] { run(); });
-        }
-
-        ~AudioFeeder()  { stop(); }
-
-        void stop()
-        {
-            running = false;
-            if (thread.joinable())
-                thread.join();
-        }
-
-    private:
-        void run()
-        {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            long long position = 0;
-            auto next = std::chrono::steady_clock::now();
-
-            while (running)
+            for (int i = 0; i < blockSize; ++i, ++position)
             {
-                for (int i = 0; i < blockSize; ++i, ++position)
-                {
-                    const auto x = (float) (amplitude * std::sin (2.0 * pi * frequency * (double) position / sampleRate));
-                    buffer.setSample (0, i, x);
-                    buffer.setSample (1, i, x);
-                }
-
-                processor.processBlock (buffer, midi);
-                next += std::chrono::microseconds ((long long) (blockSize * 1.0e6 / sampleRate));
-                std::this_thread::sleep_until (next);
+                const auto x = (float) (amplitude * std::sin (2.0 * pi * frequency * (double) position / sampleRate));
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
             }
+
+            processor.processBlock (buffer, midi);
+            next += std::chrono::microseconds ((long long) (blockSize * 1.0e6 / sampleRate));
+            std::this_thread::sleep_until (next);
         }
+    }
 
-        juce::AudioProcessor& processor;
-        const double frequency, amplitude;
-        std::atomic<bool> running { true };
-        std::thread thread;
-    };
+    juce::AudioProcessor& processor;
+    const double frequency, amplitude;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
 
-    class EditorIdleFramesTest : public testing::Test
+class EditorIdleFramesTest : public testing::Test
+{
+protected:
+    EditorIdleFramesTest()
     {
-    protected:
-        EditorIdleFramesTest()
-        {
-            processor.prepareToPlay (sampleRate, blockSize);
-            editor.reset (processor.createEditorIfNeeded());
-            frame = dynamic_cast<cmn::PluginEditor*> (editor.get());
+        processor.prepareToPlay (sampleRate, blockSize);
+        editor.reset (processor.createEditorIfNeeded());
+        frame = dynamic_cast<cmn::PluginEditor*> (editor.get());
 
-            editor->setTopLeftPosition (20, 20);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-        }
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
 
-        ~EditorIdleFramesTest() override
-        {
-            editor.reset();
-            processor.releaseResources();
-        }
+    ~EditorIdleFramesTest() override
+    {
+        editor.reset();
+        processor.releaseResources();
+    }
 
-        int frames() const      { return frame->renderManager->getRenderedFrameCount(); }
+    int frames() const { return frame->renderManager->getRenderedFrameCount(); }
 
-        /** Frames rendered while the message loop runs for a while. */
-        int framesDuring (int milliseconds)
-        {
-            const int before = frames();
-            pumpMessagesFor (milliseconds);
-            return frames() - before;
-        }
+    /** Frames rendered while the message loop runs for a while. */
+    int framesDuring (int milliseconds)
+    {
+        const int before = frames();
+        pumpMessagesFor (milliseconds);
+        return frames() - before;
+    }
 
-        /** Waits until the editor has been quiet for half a second; false if it never is. */
-        bool becomesQuiet (int guardMilliseconds = 15000)
-        {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) guardMilliseconds;
+    /** Waits until the editor has been quiet for half a second; false if it never is. */
+    bool becomesQuiet (int guardMilliseconds = 15000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) guardMilliseconds;
 
-            while (juce::Time::getMillisecondCounter() < end)
-                if (framesDuring (500) <= 1)
-                    return true;
+        while (juce::Time::getMillisecondCounter() < end)
+            if (framesDuring (500) <= 1)
+                return true;
 
-            return false;
-        }
+        return false;
+    }
 
-        /** Waits for at least a number of frames more than now. */
-        bool framesCome (int count, int guardMilliseconds = 10000)
-        {
-            const int target = frames() + count;
-            return pumpMessagesUntil ([&] { return frames() >= target; }, guardMilliseconds);
-        }
+    /** Waits for at least a number of frames more than now. */
+    bool framesCome (int count, int guardMilliseconds = 10000)
+    {
+        const int target = frames() + count;
+        return pumpMessagesUntil ([&] { return frames() >= target; }, guardMilliseconds);
+    }
 
-        CopperhazeProcessor processor;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        cmn::PluginEditor* frame = nullptr;
-    };
+    CopperhazeProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    cmn::PluginEditor* frame = nullptr;
+};
 }
 
 TEST_F (EditorIdleFramesTest, NothingNewRendersNoFramesWhileASpectrumOrAKnobThatChangesDoes)
@@ -143,7 +143,7 @@ TEST_F (EditorIdleFramesTest, NothingNewRendersNoFramesWhileASpectrumOrAKnobThat
     // and the level bars stay empty.
     {
         AudioFeeder silence (processor, 1000.0, 0.0);
-        pumpMessagesFor (300);   // the analysers' first blocks
+        pumpMessagesFor (300); // the analysers' first blocks
         EXPECT_LE (framesDuring (1000), idleFrameAllowance) << "silence renders frames";
     }
 

@@ -1,16 +1,16 @@
 // The X side of the editor tests' support; Xlib's names stay in this file.
 #include "tests/gui/ui/EditorTestSupport.h"
 
-#if defined (__linux__)
- #include <X11/Xlib.h>
- #include <X11/Xutil.h>
- #include <X11/extensions/XTest.h>
+#if defined(__linux__)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #endif
 
 namespace copperhaze::test
 {
 
-#if defined (__linux__)
+#if defined(__linux__)
 namespace
 {
     /** A connection of its own: the test's requests travel like another client's input. */
@@ -20,7 +20,7 @@ namespace
         return d;
     }
 
-    ::Window windowOf (void* handle)     { return (::Window) (juce::pointer_sized_uint) handle; }
+    ::Window windowOf (void* handle) { return (::Window) (juce::pointer_sized_uint) handle; }
 
     void fakeKey (unsigned long keysym, bool down)
     {
@@ -65,12 +65,16 @@ namespace xinput
 
     void key (unsigned long keysym, bool withCtrl, bool withShift)
     {
-        if (withCtrl)   fakeKey (0xffe3, true);     // Control_L
-        if (withShift)  fakeKey (0xffe1, true);     // Shift_L
+        if (withCtrl)
+            fakeKey (0xffe3, true); // Control_L
+        if (withShift)
+            fakeKey (0xffe1, true); // Shift_L
         fakeKey (keysym, true);
         fakeKey (keysym, false);
-        if (withShift)  fakeKey (0xffe1, false);
-        if (withCtrl)   fakeKey (0xffe3, false);
+        if (withShift)
+            fakeKey (0xffe1, false);
+        if (withCtrl)
+            fakeKey (0xffe3, false);
         sync();
     }
 
@@ -161,8 +165,7 @@ juce::Image grabScreen (juce::Rectangle<int> area)
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto pixel = XGetPixel (image, x, y);
-            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
-                                                   (juce::uint8) (pixel & 0xff)));
+            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
         }
 
     XDestroyImage (image);
@@ -171,17 +174,17 @@ juce::Image grabScreen (juce::Rectangle<int> area)
 #else
 namespace xinput
 {
-    bool available()                                { return false; }
-    void moveTo (juce::Point<int>)                  {}
-    void click (juce::Point<int>)                   {}
-    void press (juce::Point<int>)                   {}
-    void release (juce::Point<int>)                 {}
-    void key (unsigned long, bool, bool)            {}
-    void focusWindow (void*)                        {}
-    void* focusedWindow()                           { return nullptr; }
-    void reparent (void*, void*, juce::Point<int>)  {}
-    void* topLevelWindowAt (juce::Point<int>)       { return nullptr; }
-    void sync()                                     {}
+    bool available() { return false; }
+    void moveTo (juce::Point<int>) {}
+    void click (juce::Point<int>) {}
+    void press (juce::Point<int>) {}
+    void release (juce::Point<int>) {}
+    void key (unsigned long, bool, bool) {}
+    void focusWindow (void*) {}
+    void* focusedWindow() { return nullptr; }
+    void reparent (void*, void*, juce::Point<int>) {}
+    void* topLevelWindowAt (juce::Point<int>) { return nullptr; }
+    void sync() {}
 }
 
 ForeignHostWindow::ForeignHostWindow (juce::Rectangle<int>) {}

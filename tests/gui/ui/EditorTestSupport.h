@@ -25,8 +25,8 @@ public:
         setSize (size.x, size.y);
     }
 
-    void createControls() override      { setSize (panelSize.x, panelSize.y); }
-    void showContextMenu() override     {}
+    void createControls() override { setSize (panelSize.x, panelSize.y); }
+    void showContextMenu() override {}
 
 private:
     juce::Point<int> panelSize;
@@ -44,7 +44,7 @@ public:
         setSize (1024, 600);
     }
 
-    juce::Point<int> getDefaultEditorSize() override    { return { 1024, 800 }; }
+    juce::Point<int> getDefaultEditorSize() override { return { 1024, 800 }; }
 
     cmn::PluginControlPanel* createControlPanel() override
     {
@@ -85,8 +85,8 @@ inline std::unique_ptr<FrameTestEditor> openFrameEditor (cmn::PluginProcessor& p
 class FrameTestProcessor : public KnobTestProcessor
 {
 public:
-    bool hasEditor() const override                         { return true; }
-    juce::AudioProcessorEditor* createEditor() override     { return openFrameEditor (*this).release(); }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return openFrameEditor (*this).release(); }
 };
 
 /** Makes juce::JUCEApplicationBase::isStandaloneApp answer true while it lives. */
@@ -95,10 +95,10 @@ class ScopedStandaloneApp
 public:
     ScopedStandaloneApp() : previous (juce::JUCEApplicationBase::createInstance)
     {
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     }
 
-    ~ScopedStandaloneApp()   { juce::JUCEApplicationBase::createInstance = previous; }
+    ~ScopedStandaloneApp() { juce::JUCEApplicationBase::createInstance = previous; }
 
 private:
     juce::JUCEApplicationBase::CreateInstanceFunction previous;
@@ -139,10 +139,14 @@ class PeerMouse
 public:
     explicit PeerMouse (juce::Component& topLevelComponent) : top (topLevelComponent) {}
 
-    void press (juce::Point<int> p)     { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
-    void drag (juce::Point<int> p)      { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
-    void release (juce::Point<int> p)   { send (p, {}); }
-    void click (juce::Point<int> p)     { press (p); release (p); }
+    void press (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
+    void drag (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
+    void release (juce::Point<int> p) { send (p, {}); }
+    void click (juce::Point<int> p)
+    {
+        press (p);
+        release (p);
+    }
 
 private:
     void send (juce::Point<int> p, juce::ModifierKeys mods)
@@ -167,7 +171,7 @@ public:
     explicit ForeignHostWindow (juce::Rectangle<int> screenBounds);
     ~ForeignHostWindow();
 
-    void* getHandle() const noexcept    { return handle; }
+    void* getHandle() const noexcept { return handle; }
     void raise();
 
     /** Embeds the component's own native window into this window, as a plug-in host does. */

@@ -13,33 +13,33 @@ using Dialog = cmn::FullClientDialog;
 
 namespace
 {
-    /** Content with a focusable button, like every dialog of the frame. */
-    class FormContent : public TrackedContent
+/** Content with a focusable button, like every dialog of the frame. */
+class FormContent : public TrackedContent
+{
+public:
+    FormContent (bool& deletedFlag, int w, int h) : TrackedContent (deletedFlag, w, h)
     {
-    public:
-        FormContent (bool& deletedFlag, int w, int h) : TrackedContent (deletedFlag, w, h)
-        {
-            addAndMakeVisible (button);
-            button.setBounds (10, 10, 80, 24);
-        }
-
-        juce::TextButton button { "Ok" };
-    };
-
-    juce::Colour blend (juce::Colour bottom, juce::Colour top)
-    {
-        const double a = top.getAlpha() / 255.0;
-        auto mix = [a] (int lo, int hi) { return (juce::uint8) std::lround (lo + (hi - lo) * a); };
-        return juce::Colour (mix (bottom.getRed(), top.getRed()), mix (bottom.getGreen(), top.getGreen()),
-                             mix (bottom.getBlue(), top.getBlue()), (juce::uint8) 0xff);
+        addAndMakeVisible (button);
+        button.setBounds (10, 10, 80, 24);
     }
 
-    void expectNear (juce::Colour actual, juce::Colour expected)
-    {
-        EXPECT_NEAR (actual.getRed(), expected.getRed(), 1) << actual.toDisplayString (true);
-        EXPECT_NEAR (actual.getGreen(), expected.getGreen(), 1) << actual.toDisplayString (true);
-        EXPECT_NEAR (actual.getBlue(), expected.getBlue(), 1) << actual.toDisplayString (true);
-    }
+    juce::TextButton button { "Ok" };
+};
+
+juce::Colour blend (juce::Colour bottom, juce::Colour top)
+{
+    const double a = top.getAlpha() / 255.0;
+    auto mix = [a] (int lo, int hi) { return (juce::uint8) std::lround (lo + (hi - lo) * a); };
+    return juce::Colour (mix (bottom.getRed(), top.getRed()), mix (bottom.getGreen(), top.getGreen()),
+                         mix (bottom.getBlue(), top.getBlue()), (juce::uint8) 0xff);
+}
+
+void expectNear (juce::Colour actual, juce::Colour expected)
+{
+    EXPECT_NEAR (actual.getRed(), expected.getRed(), 1) << actual.toDisplayString (true);
+    EXPECT_NEAR (actual.getGreen(), expected.getGreen(), 1) << actual.toDisplayString (true);
+    EXPECT_NEAR (actual.getBlue(), expected.getBlue(), 1) << actual.toDisplayString (true);
+}
 }
 
 class FullClientDialogTest : public testing::Test
@@ -54,8 +54,7 @@ protected:
     Dialog* showForm (int w = 400, int h = 300, bool dismissButton = true, bool outsideClick = true, float dim = 0.25f)
     {
         content = new FormContent (contentDeleted, w, h);
-        dialog = Dialog::show (&window, "Preset", content, Dialog::Options().withDimming (dim).withDismissButtonShown (dismissButton)
-                                                          .withOutsideClickClosing (outsideClick));
+        dialog = Dialog::show (&window, "Preset", content, Dialog::Options().withDimming (dim).withDismissButtonShown (dismissButton).withOutsideClickClosing (outsideClick));
         return dialog.getComponent();
     }
 
@@ -151,8 +150,7 @@ TEST_F (FullClientDialogTest, aDialogOpenedFromAMessageBoxResultIsDimmedOnceTheB
     auto* box = new Dialog::MessageBox ("Save the changes as a new preset?", juce::MessageBoxIconType::QuestionIcon);
     box->addButton ("Save", 1);
     box->addButton ("Cancel", 0);
-    box->setResultCallback (juce::ModalCallbackFunction::create ([this, &opened, &openedDeleted] (int)
-    {
+    box->setResultCallback (juce::ModalCallbackFunction::create ([this, &opened, &openedDeleted] (int) {
         opened = Dialog::show (&window, "Preset name", new TrackedContent (openedDeleted, 300, 120),
                                Dialog::Options::forDialog());
     }));
@@ -232,7 +230,10 @@ TEST_F (FullClientDialogTest, theDismissButtonClosesAndDeletesTheContent)
 
 TEST_F (FullClientDialogTest, outsideClicksAndEscapeCloseOnlyWhenAskedTo)
 {
-    struct Case { bool dismissButton, outsideClick, closes; };
+    struct Case
+    {
+        bool dismissButton, outsideClick, closes;
+    };
 
     for (const auto& c : { Case { true, true, true }, Case { true, false, false }, Case { false, true, false } })
     {

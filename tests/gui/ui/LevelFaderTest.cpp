@@ -18,57 +18,57 @@ using Fader = cmn::LevelFader;
 
 namespace
 {
-    /** The fader's position for a level in dB: exp ((dB - 6) / 20), nothing at -100 dB or below. */
-    double position (double db)
+/** The fader's position for a level in dB: exp ((dB - 6) / 20), nothing at -100 dB or below. */
+double position (double db)
+{
+    return db > -100.0 ? std::exp ((db - 6.0) / 20.0) : 0.0;
+}
+
+/** Writes a peak and the channel count into the record, as the measurer does on the audio
+    thread. */
+void writePeaks (Fader& fader, int channelCount, std::initializer_list<float> peaksDb)
+{
+    int channel = 0;
+    for (auto db : peaksDb)
+        fader.updatePeak (channel++, { juce::Time::getApproximateMillisecondCounter(), db });
+
+    fader.setChannelCount (channelCount);
+}
+
+/** A block whose channel c peaks at peaks[c]. */
+juce::AudioBuffer<float> blockWithPeaks (std::initializer_list<float> peaks, int samples = 256)
+{
+    juce::AudioBuffer<float> buffer ((int) peaks.size(), samples);
+    buffer.clear();
+    int c = 0;
+    for (auto p : peaks)
     {
-        return db > -100.0 ? std::exp ((db - 6.0) / 20.0) : 0.0;
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, p * (float) std::sin (i * 0.3));
+        buffer.setSample (c, samples / 2, p);
+        ++c;
     }
+    return buffer;
+}
 
-    /** Writes a peak and the channel count into the record, as the measurer does on the audio
-        thread. */
-    void writePeaks (Fader& fader, int channelCount, std::initializer_list<float> peaksDb)
+/** Where the bars of a fader of the given size must lie: across the thumb's travel (the
+    thumb being the 63 x 74 image scaled to the fader's height), 3 px in from top and bottom,
+    n bars of thickness s with gaps of s / 4 above, between and below. */
+std::vector<juce::Rectangle<int>> expectedBars (juce::Rectangle<float> area, int n)
+{
+    const auto thumb = 63.0 * area.getHeight() / 74.0;
+    const auto x = area.getX() + thumb / 2.0, w = area.getWidth() - thumb;
+    const auto y = area.getY() + 3.0, h = area.getHeight() - 6.0;
+    const auto s = h / (n * 1.25 + 0.25);
+
+    std::vector<juce::Rectangle<int>> bars;
+    for (int i = 0; i < n; ++i)
     {
-        int channel = 0;
-        for (auto db : peaksDb)
-            fader.updatePeak (channel++, { juce::Time::getApproximateMillisecondCounter(), db });
-
-        fader.setChannelCount (channelCount);
+        const auto top = y + s / 4.0 + i * s * 1.25;
+        bars.push_back (juce::Rectangle<double> (x, top, w, s).toFloat().toNearestInt());
     }
-
-    /** A block whose channel c peaks at peaks[c]. */
-    juce::AudioBuffer<float> blockWithPeaks (std::initializer_list<float> peaks, int samples = 256)
-    {
-        juce::AudioBuffer<float> buffer ((int) peaks.size(), samples);
-        buffer.clear();
-        int c = 0;
-        for (auto p : peaks)
-        {
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, p * (float) std::sin (i * 0.3));
-            buffer.setSample (c, samples / 2, p);
-            ++c;
-        }
-        return buffer;
-    }
-
-    /** Where the bars of a fader of the given size must lie: across the thumb's travel (the
-        thumb being the 63 x 74 image scaled to the fader's height), 3 px in from top and bottom,
-        n bars of thickness s with gaps of s / 4 above, between and below. */
-    std::vector<juce::Rectangle<int>> expectedBars (juce::Rectangle<float> area, int n)
-    {
-        const auto thumb = 63.0 * area.getHeight() / 74.0;
-        const auto x = area.getX() + thumb / 2.0, w = area.getWidth() - thumb;
-        const auto y = area.getY() + 3.0, h = area.getHeight() - 6.0;
-        const auto s = h / (n * 1.25 + 0.25);
-
-        std::vector<juce::Rectangle<int>> bars;
-        for (int i = 0; i < n; ++i)
-        {
-            const auto top = y + s / 4.0 + i * s * 1.25;
-            bars.push_back (juce::Rectangle<double> (x, top, w, s).toFloat().toNearestInt());
-        }
-        return bars;
-    }
+    return bars;
+}
 }
 
 //==============================================================================
@@ -108,7 +108,11 @@ TEST_F (LevelFaderTest, barsFollowTheMeasuredChannelCountUpToTwoAndLieBehindTheS
     attachWithoutTimer();
     EXPECT_EQ (fader->getNumBars(), 0) << "no bar before the measurer reports channels";
 
-    struct Case { int channels; int bars; };
+    struct Case
+    {
+        int channels;
+        int bars;
+    };
     for (auto [channels, bars] : { Case { 1, 1 }, Case { 2, 2 }, Case { 6, 2 }, Case { 8, 2 }, Case { 1, 1 } })
     {
         SCOPED_TRACE (channels);
@@ -171,7 +175,12 @@ TEST_F (LevelFaderTest, aPeakSetsTheBarOnceAndTheClipMarkLightsAboveFivePointSix
 {
     attachWithoutTimer();
 
-    struct Case { float db; double level; bool clip; };
+    struct Case
+    {
+        float db;
+        double level;
+        bool clip;
+    };
     const Case cases[] = {
         { -120.0f, 0.0, false },
         { -100.0f, 0.0, false },
@@ -187,7 +196,7 @@ TEST_F (LevelFaderTest, aPeakSetsTheBarOnceAndTheClipMarkLightsAboveFivePointSix
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.db);
-        fader->setLevelMeasurer (nullptr);     // a fresh start: no bars, levels reset
+        fader->setLevelMeasurer (nullptr); // a fresh start: no bars, levels reset
         attachWithoutTimer();
 
         writePeaks (*fader, 2, { c.db, -100.0f });
@@ -369,7 +378,11 @@ TEST (LevelFaderSlider, readsItsValueInDbOfTheFadersScale)
 {
     Fader::VolumeSlider slider (true);
 
-    struct Case { double value; const char* text; };
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
         { 0.0, "-inf" },
         { 1.0, "+6.0 dB" },
@@ -393,10 +406,22 @@ TEST (LevelFaderSlider, snapsToTenthsOfADbWithACatchAroundZeroAndSilenceBelowMin
     Fader::VolumeSlider slider (true);
     const auto drag = juce::Slider::absoluteDrag;
 
-    struct Case { double db; double snappedDb; };
+    struct Case
+    {
+        double db;
+        double snappedDb;
+    };
     const Case cases[] = {
-        { -0.12, 0.0 }, { 0.14, 0.0 }, { -0.04, 0.0 }, { 0.0, 0.0 },
-        { 0.26, 0.3 }, { -0.23, -0.2 }, { 3.04, 3.0 }, { -12.37, -12.4 }, { 5.96, 6.0 }, { -99.84, -99.8 },
+        { -0.12, 0.0 },
+        { 0.14, 0.0 },
+        { -0.04, 0.0 },
+        { 0.0, 0.0 },
+        { 0.26, 0.3 },
+        { -0.23, -0.2 },
+        { 3.04, 3.0 },
+        { -12.37, -12.4 },
+        { 5.96, 6.0 },
+        { -99.84, -99.8 },
     };
 
     for (const auto& c : cases)
@@ -456,23 +481,23 @@ TEST (LevelFaderSlider, itsThumbIsTheImageScaledToTheSliderAndRidesOnTheValue)
 
 namespace
 {
-    /** A processor whose level parameter defaults to something other than 0 dB. */
-    class LevelParameterProcessor : public cmn::DummyProcessor
+/** A processor whose level parameter defaults to something other than 0 dB. */
+class LevelParameterProcessor : public cmn::DummyProcessor
+{
+public:
+    LevelParameterProcessor() : state (*this, nullptr, "params", makeLayout()) {}
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {
-    public:
-        LevelParameterProcessor() : state (*this, nullptr, "params", makeLayout()) {}
+        auto clamp = [] (float, float, float v) { return juce::jlimit (0.0f, 1.0f, v); };
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "in_level", 1 }, "Input",
+                                                                 juce::NormalisableRange<float> (0.0f, 1.0f, clamp, clamp, clamp), 0.25f));
+        return layout;
+    }
 
-        static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-        {
-            auto clamp = [] (float, float, float v) { return juce::jlimit (0.0f, 1.0f, v); };
-            juce::AudioProcessorValueTreeState::ParameterLayout layout;
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "in_level", 1 }, "Input",
-                                                                     juce::NormalisableRange<float> (0.0f, 1.0f, clamp, clamp, clamp), 0.25f));
-            return layout;
-        }
-
-        juce::AudioProcessorValueTreeState state;
-    };
+    juce::AudioProcessorValueTreeState state;
+};
 }
 
 TEST (LevelFaderSlider, doubleClickReturnsToZeroDbWhateverTheParameterDefaultAsOneHostGesture)
@@ -574,8 +599,7 @@ TEST_F (LevelFaderTest, theOpenGLPassShowsTheGradientUpToTheLevelTheBackgroundBe
         const auto level = i == 0 ? std::exp (-0.3) : 1.0;
         const auto litEnd = r.getX() + r.getWidth() * level - 1.0;
 
-        auto expectedAt = [&] (int x)
-        {
+        auto expectedAt = [&] (int x) {
             const auto u = (x + 0.5 - r.getX()) / r.getWidth();
             return picture.getPixelAt (juce::jlimit (0, 539, (int) (u * 540.0)), 7);
         };

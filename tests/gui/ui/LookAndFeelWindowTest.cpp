@@ -9,22 +9,22 @@ using copperhaze::test::pumpUntil;
 
 namespace
 {
-    juce::Image drawAlert (juce::AlertWindow& alert, juce::Rectangle<int> textArea)
-    {
-        auto& lf = *cmn::PluginLookAndFeel::getInstance();
-        juce::Image image (juce::Image::ARGB, alert.getWidth(), alert.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        juce::TextLayout layout;
-        juce::AttributedString text ("Message");
-        layout.createLayout (text, 200.0f);
-        lf.drawAlertBox (g, alert, textArea, layout);
-        return image;
-    }
+juce::Image drawAlert (juce::AlertWindow& alert, juce::Rectangle<int> textArea)
+{
+    auto& lf = *cmn::PluginLookAndFeel::getInstance();
+    juce::Image image (juce::Image::ARGB, alert.getWidth(), alert.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    juce::TextLayout layout;
+    juce::AttributedString text ("Message");
+    layout.createLayout (text, 200.0f);
+    lf.drawAlertBox (g, alert, textArea, layout);
+    return image;
+}
 
-    bool isBackground (juce::Colour c)
-    {
-        return c == cmn::PluginLookAndFeel::getInstance()->backgroundColour;
-    }
+bool isBackground (juce::Colour c)
+{
+    return c == cmn::PluginLookAndFeel::getInstance()->backgroundColour;
+}
 }
 
 TEST (LookAndFeelWindows, alertIconShrinksWithThreeButtons)
@@ -69,7 +69,7 @@ TEST (LookAndFeelWindows, titleBarAndWindowButtonsFollowThePalette)
     // An inactive window: the bar colour with each channel divided by 1.2.
     const auto bar = lf.titleBarColour;
     EXPECT_EQ (image.getPixelAt (450, 2), juce::Colour ((juce::uint8) (bar.getRed() / 1.2), (juce::uint8) (bar.getGreen() / 1.2),
-                                                       (juce::uint8) (bar.getBlue() / 1.2), (juce::uint8) 0xff));
+                                                        (juce::uint8) (bar.getBlue() / 1.2), (juce::uint8) 0xff));
 
     // The close button inside the window: title-bar background; hovered: close red.
     std::unique_ptr<juce::Button> close (lf.createDocumentWindowButton (juce::DocumentWindow::closeButton));

@@ -20,45 +20,49 @@ using Content = OpenedMenuEditor::Content;
 
 namespace
 {
-    /** The "Preset has changes" question inside a dialog, or null. */
-    cmn::PluginPresetManager::AskUserAboutSaveChanges* findQuestion (juce::Component& c)
-    {
-        if (auto* question = dynamic_cast<cmn::PluginPresetManager::AskUserAboutSaveChanges*> (&c))
+/** The "Preset has changes" question inside a dialog, or null. */
+cmn::PluginPresetManager::AskUserAboutSaveChanges* findQuestion (juce::Component& c)
+{
+    if (auto* question = dynamic_cast<cmn::PluginPresetManager::AskUserAboutSaveChanges*> (&c))
+        return question;
+
+    for (auto* child : c.getChildren())
+        if (auto* question = findQuestion (*child))
             return question;
 
-        for (auto* child : c.getChildren())
-            if (auto* question = findQuestion (*child))
-                return question;
+    return nullptr;
+}
 
-        return nullptr;
-    }
+const juce::StringArray pluginRows { "Reset to defaults", "Open preset folder...", "Check for latest update...", "About..." };
+const juce::StringArray standaloneRows { "Audio/MIDI Settings...", "Reset to defaults", "Open preset folder...",
+                                         "Check for latest update...", "About...", "Quit" };
 
-    const juce::StringArray pluginRows { "Reset to defaults", "Open preset folder...", "Check for latest update...", "About..." };
-    const juce::StringArray standaloneRows { "Audio/MIDI Settings...", "Reset to defaults", "Open preset folder...",
-                                             "Check for latest update...", "About...", "Quit" };
+bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
 
-    bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-
-    /** How many pixels of the area are bright (the menu's text on its dark ground). */
-    int brightPixels (const juce::Image& image, Rect area)
-    {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
-                    ++count;
-        return count;
-    }
+/** How many pixels of the area are bright (the menu's text on its dark ground). */
+int brightPixels (const juce::Image& image, Rect area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                ++count;
+    return count;
+}
 }
 
 //==============================================================================
 TEST (MainMenu, ShowsFourRowsInAPluginAndSixInTheStandaloneApplication)
 {
-    struct Case { bool standalone; juce::StringArray rows; const char* shot; };
+    struct Case
+    {
+        bool standalone;
+        juce::StringArray rows;
+        const char* shot;
+    };
 
     for (const auto& c : { Case { false, pluginRows, "main_menu_plugin.png" },
                            Case { true, standaloneRows, "main_menu_standalone.png" } })
@@ -243,12 +247,13 @@ TEST (MainMenu, ResetToDefaultsLoadsTheDefaultPresetAfterTheClick)
 
     // The edited default preset is left only after the user's answer: "No" drops the edits.
     cmn::PluginPresetManager::AskUserAboutSaveChanges* question = nullptr;
-    ASSERT_TRUE (pumpUntil ([&]
-    {
+    ASSERT_TRUE (pumpUntil ([&] {
         if (auto* dialog = findOpenDialog (*opened.editor))
             question = findQuestion (*dialog);
         return question != nullptr;
-    }, 3000)) << "no \"Preset has changes\" question";
+    },
+                            3000))
+        << "no \"Preset has changes\" question";
     EXPECT_FLOAT_EQ (drive.getValue(), edited);
     question->getNoButton().triggerClick();
 
@@ -260,9 +265,9 @@ TEST (MainMenu, ResetToDefaultsLoadsTheDefaultPresetAfterTheClick)
 
 TEST (MainMenu, OpenPresetFolderShowsThePresetFolderAfterTheClick)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     GTEST_SKIP() << "Windows opens the folder with the shell; no stand-in file browser to record it";
-   #else
+#else
     // A stand-in xdg-open, first on PATH, records what it is asked to open.
     juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
@@ -284,7 +289,7 @@ TEST (MainMenu, OpenPresetFolderShowsThePresetFolderAfterTheClick)
     ASSERT_TRUE (recorded);
     EXPECT_EQ (record.loadFileAsString().trim(), opened.editor->presetManager->getPresetFolder().getFullPathName());
     folder.getFile().deleteRecursively();
-   #endif
+#endif
 }
 
 //==============================================================================

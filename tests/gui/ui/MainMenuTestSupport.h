@@ -22,7 +22,7 @@ class MenuProbeEditor : public CopperhazeEditor
 public:
     MenuProbeEditor (cmn::PluginProcessor& p, int& checkCounter) : CopperhazeEditor (p), checks (checkCounter) {}
 
-    void checkForLatestUpdate() override    { ++checks; }
+    void checkForLatestUpdate() override { ++checks; }
 
 private:
     int& checks;
@@ -80,10 +80,10 @@ struct OpenedMenuEditor
         dispatchPendingMessages();
     }
 
-    cmn::PluginSidePanel& panel()       { return *editor->getSidePanel(); }
-    Content& content()                  { return *dynamic_cast<Content*> (panel().getContent()); }
-    List& list()                        { return content().getList(); }
-    Header* header()                    { return dynamic_cast<Header*> (panel().getHeader()); }
+    cmn::PluginSidePanel& panel() { return *editor->getSidePanel(); }
+    Content& content() { return *dynamic_cast<Content*> (panel().getContent()); }
+    List& list() { return content().getList(); }
+    Header* header() { return dynamic_cast<Header*> (panel().getHeader()); }
 
     /** Waits for the side panel's slide to end and its end to be reported. */
     bool settle()
@@ -108,7 +108,7 @@ struct OpenedMenuEditor
         return editor->getLocalPoint (&list(), juce::Point<int> (125, index * h + h / 2));
     }
 
-    void clickRow (int index)           { mouse->click (row (index)); }
+    void clickRow (int index) { mouse->click (row (index)); }
 
     int updateChecks = 0;
     std::unique_ptr<CopperhazeProcessor> processor;

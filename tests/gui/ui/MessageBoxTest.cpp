@@ -21,53 +21,53 @@ using Icon = juce::MessageBoxIconType;
 
 namespace
 {
-    class TestEditor : public juce::AudioProcessorEditor
+class TestEditor : public juce::AudioProcessorEditor
+{
+public:
+    TestEditor (juce::AudioProcessor& p, juce::Rectangle<int> bounds) : juce::AudioProcessorEditor (p)
     {
-    public:
-        TestEditor (juce::AudioProcessor& p, juce::Rectangle<int> bounds) : juce::AudioProcessorEditor (p)
-        {
-            setBounds (bounds);
-        }
-
-        ~TestEditor() override { Dialog::deleteDialogsOf (*this); }
-
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0e1621)); }
-    };
-
-    class TestProcessor : public copperhaze::test::MinimalFrameProcessor
-    {
-    public:
-        ~TestProcessor() override { prepareForDestruction(); }
-
-        juce::AudioProcessorEditor* createEditor() override { return new TestEditor (*this, editorBounds); }
-        bool hasEditor() const override { return true; }
-
-        juce::Rectangle<int> editorBounds { 60, 60, 800, 600 };
-
-        /** Opens the editor in a window of its own. */
-        juce::AudioProcessorEditor* openEditor()
-        {
-            auto* editor = createEditorIfNeeded();
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            pumpUntil ([editor] { return editor->isShowing(); });
-            return editor;
-        }
-
-        void closeEditor()
-        {
-            delete getActiveEditor();
-        }
-    };
-
-    Box* findBox (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-            if (auto* dialog = dynamic_cast<Dialog*> (child))
-                if (auto* box = dynamic_cast<Box*> (dialog->getContent()))
-                    return box;
-        return nullptr;
+        setBounds (bounds);
     }
+
+    ~TestEditor() override { Dialog::deleteDialogsOf (*this); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0e1621)); }
+};
+
+class TestProcessor : public copperhaze::test::MinimalFrameProcessor
+{
+public:
+    ~TestProcessor() override { prepareForDestruction(); }
+
+    juce::AudioProcessorEditor* createEditor() override { return new TestEditor (*this, editorBounds); }
+    bool hasEditor() const override { return true; }
+
+    juce::Rectangle<int> editorBounds { 60, 60, 800, 600 };
+
+    /** Opens the editor in a window of its own. */
+    juce::AudioProcessorEditor* openEditor()
+    {
+        auto* editor = createEditorIfNeeded();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpUntil ([editor] { return editor->isShowing(); });
+        return editor;
+    }
+
+    void closeEditor()
+    {
+        delete getActiveEditor();
+    }
+};
+
+Box* findBox (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* dialog = dynamic_cast<Dialog*> (child))
+            if (auto* box = dynamic_cast<Box*> (dialog->getContent()))
+                return box;
+    return nullptr;
+}
 }
 
 class MessageBoxTest : public testing::Test
@@ -173,8 +173,7 @@ TEST_F (MessageBoxTest, outsideClicksDoNotCloseAMessage)
 
 TEST_F (MessageBoxTest, theIconIsDrawnOnlyWhenAsked)
 {
-    auto iconPixels = [this] (Icon icon)
-    {
+    auto iconPixels = [this] (Icon icon) {
         auto* box = new Box ("Message text", icon);
         box->addButton ("OK", 1);
         dialog = Dialog::show (&window, "Icons", box, Dialog::Options::forMessageBox().withDimming (0.0f));
@@ -245,7 +244,8 @@ TEST (ProcessorDialogs, messagesAndQuestionsArePostedToTheEditor)
     std::vector<int> results;
 
     processor.showMessageAsync ({}, [&results] (int r) { results.push_back (r); });
-    processor.showQuestionAsync ({}, [&results] (int r) { results.push_back (r); }, "Yes");
+    processor.showQuestionAsync (
+        {}, [&results] (int r) { results.push_back (r); }, "Yes");
     dispatchPendingMessages();
     EXPECT_EQ (findBox (*editor), nullptr);
 
@@ -265,7 +265,8 @@ TEST (ProcessorDialogs, messagesAndQuestionsArePostedToTheEditor)
     ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) == nullptr; }));
     EXPECT_EQ (results, std::vector<int> { 1 });
 
-    processor.showQuestionAsync ("Delete it?", [&results] (int r) { results.push_back (r); }, "Delete");
+    processor.showQuestionAsync (
+        "Delete it?", [&results] (int r) { results.push_back (r); }, "Delete");
     ASSERT_TRUE (pumpUntil ([editor] { return findBox (*editor) != nullptr; }));
     box = findBox (*editor);
     EXPECT_EQ (box->getIconType(), Icon::QuestionIcon);
@@ -322,12 +323,12 @@ TEST (ProcessorDialogs, eachInstanceShowsItsMessagesOverItsOwnEditor)
     ASSERT_EQ (cmn::PluginProcessor::getCurrentInstance(), &second);
 
     std::vector<int> firstResults, secondResults;
-    std::thread hostThread ([&]
-    {
+    std::thread hostThread ([&] {
         first.showMessageAsync ("Message of the first", [&firstResults] (int r) { firstResults.push_back (r); });
     });
     hostThread.join();
-    second.showQuestionAsync ("Question of the second", [&secondResults] (int r) { secondResults.push_back (r); }, "Go");
+    second.showQuestionAsync (
+        "Question of the second", [&secondResults] (int r) { secondResults.push_back (r); }, "Go");
 
     ASSERT_TRUE (pumpUntil ([&] { return findBox (*firstEditor) != nullptr && findBox (*secondEditor) != nullptr; }));
     auto* firstBox = findBox (*firstEditor);
@@ -374,7 +375,8 @@ TEST (ProcessorDialogs, aMessageWhoseProcessorOrEditorIsGoneWhenItsPostRunsShows
         // The processor itself is gone.
         auto asking = std::make_unique<TestProcessor>();
         asking->openEditor();
-        asking->showQuestionAsync ("Too late", [&results] (int r) { results.push_back (r); }, "Yes");
+        asking->showQuestionAsync (
+            "Too late", [&results] (int r) { results.push_back (r); }, "Yes");
         asking.reset();
         dispatchPendingMessages();
         EXPECT_EQ (findBox (*otherEditor), nullptr);
@@ -391,7 +393,13 @@ TEST (ProcessorDialogs, aLongMessageOverASmallEditorStaysInsideItWithItsButtons)
                                          "Close the other program, check that the folder still exists and that you may "
                                          "write to it, then try again. ");
 
-    struct Case { const char* name; juce::String text; bool question; juce::Rectangle<int> editor; };
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool question;
+        juce::Rectangle<int> editor;
+    };
 
     for (const auto& c : { Case { "long message", juce::String::repeatedString (paragraph, 3), false, { 60, 60, 600, 400 } },
                            Case { "long question", juce::String::repeatedString (paragraph, 3), true, { 60, 60, 600, 400 } },

@@ -8,22 +8,22 @@ using namespace copperhaze::test;
 
 namespace
 {
-    /** Puts one factory preset into the folder it is handed, as an effect does. */
-    class FillingProcessor : public FrameTestProcessor
+/** Puts one factory preset into the folder it is handed, as an effect does. */
+class FillingProcessor : public FrameTestProcessor
+{
+public:
+    FillingProcessor() { finishConstruction(); }
+    ~FillingProcessor() override { prepareForDestruction(); }
+
+    void initPresetFolder (const juce::File& folder) override
     {
-    public:
-        FillingProcessor()              { finishConstruction(); }
-        ~FillingProcessor() override    { prepareForDestruction(); }
+        ++folderInits;
+        folder.getChildFile ("Factory").createDirectory();
+        folder.getChildFile ("Factory/Warm.cz_preset").replaceWithText ("<X drive=\"0.5\" preset_name=\"Warm\"/>");
+    }
 
-        void initPresetFolder (const juce::File& folder) override
-        {
-            ++folderInits;
-            folder.getChildFile ("Factory").createDirectory();
-            folder.getChildFile ("Factory/Warm.cz_preset").replaceWithText ("<X drive=\"0.5\" preset_name=\"Warm\"/>");
-        }
-
-        int folderInits = 0;
-    };
+    int folderInits = 0;
+};
 }
 
 TEST (PresetStartup, TheFirstUpdateRefreshesAnEditorOpenedBeforeIt)

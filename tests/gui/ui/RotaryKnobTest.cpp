@@ -13,88 +13,88 @@ using namespace copperhaze::test;
 
 namespace
 {
-    constexpr int levelStripId = 1, knobStripId = 6;
+constexpr int levelStripId = 1, knobStripId = 6;
 
-    // The Copperhaze panel's placements: the small knobs' 64-pixel strip moved 23 frame pixels
-    // up, the level knob's 100-pixel strip 25 up; bounds as the panel lays them out at 872 x 230.
-    std::unique_ptr<cmn::ControlImageStrip> smallKnobStrip()
-    {
-        return std::make_unique<cmn::ControlImageStrip> (knobStripId, juce::Rectangle<double> (0.0733945, 0.444478, 0.0619266, 0.413043),
-                                                         juce::Rectangle<int> (0, -23, 64, 64));
-    }
+// The Copperhaze panel's placements: the small knobs' 64-pixel strip moved 23 frame pixels
+// up, the level knob's 100-pixel strip 25 up; bounds as the panel lays them out at 872 x 230.
+std::unique_ptr<cmn::ControlImageStrip> smallKnobStrip()
+{
+    return std::make_unique<cmn::ControlImageStrip> (knobStripId, juce::Rectangle<double> (0.0733945, 0.444478, 0.0619266, 0.413043),
+                                                     juce::Rectangle<int> (0, -23, 64, 64));
+}
 
-    std::unique_ptr<cmn::ControlImageStrip> levelKnobStrip()
-    {
-        return std::make_unique<cmn::ControlImageStrip> (levelStripId, juce::Rectangle<double> (0.845183, 0.343478, 0.0905963, 0.508696),
-                                                         juce::Rectangle<int> (0, -25, 100, 100));
-    }
+std::unique_ptr<cmn::ControlImageStrip> levelKnobStrip()
+{
+    return std::make_unique<cmn::ControlImageStrip> (levelStripId, juce::Rectangle<double> (0.845183, 0.343478, 0.0905963, 0.508696),
+                                                     juce::Rectangle<int> (0, -25, 100, 100));
+}
 
-    const juce::Rectangle<int> smallKnobBounds { 64, 102, 54, 96 };
-    const juce::Rectangle<int> levelKnobBounds { 300, 78, 80, 119 };
+const juce::Rectangle<int> smallKnobBounds { 64, 102, 54, 96 };
+const juce::Rectangle<int> levelKnobBounds { 300, 78, 80, 119 };
 
-    /** A knob for a parameter, placed in the window. */
-    std::unique_ptr<cmn::ParamRotaryKnob> makeKnob (KnobTestProcessor& processor, ControlWindow& window, const juce::String& id,
-                                                    std::unique_ptr<cmn::ControlImageStrip> strip, juce::Rectangle<int> bounds)
-    {
-        auto knob = std::make_unique<cmn::ParamRotaryKnob> (processor, processor.parameter (id), std::move (strip));
-        knob->setBounds (bounds);
-        window.addAndMakeVisible (*knob);
-        return knob;
-    }
+/** A knob for a parameter, placed in the window. */
+std::unique_ptr<cmn::ParamRotaryKnob> makeKnob (KnobTestProcessor& processor, ControlWindow& window, const juce::String& id,
+                                                std::unique_ptr<cmn::ControlImageStrip> strip, juce::Rectangle<int> bounds)
+{
+    auto knob = std::make_unique<cmn::ParamRotaryKnob> (processor, processor.parameter (id), std::move (strip));
+    knob->setBounds (bounds);
+    window.addAndMakeVisible (*knob);
+    return knob;
+}
 
-    juce::Label* findTextBox (cmn::ParamRotaryKnob& knob)
-    {
-        for (auto* child : knob.getSlider().getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label;
-        return nullptr;
-    }
+juce::Label* findTextBox (cmn::ParamRotaryKnob& knob)
+{
+    for (auto* child : knob.getSlider().getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
 
-    /** The knob's picture area as the knob should draw it: the given frame of its strip into
-        its whole bounds at the given alpha, nothing else. */
-    juce::Image expectedPicture (const cmn::ParamRotaryKnob& knob, int frame, juce::uint8 alpha = 255)
-    {
-        juce::Image image (juce::Image::ARGB, knob.getWidth(), knob.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        g.setColour (juce::Colour (0xffc0c0c0).withAlpha (alpha));
-        knob.getImageStrip()->drawFrame (g, frame, knob.getLocalBounds().toFloat());
-        return image;
-    }
+/** The knob's picture area as the knob should draw it: the given frame of its strip into
+    its whole bounds at the given alpha, nothing else. */
+juce::Image expectedPicture (const cmn::ParamRotaryKnob& knob, int frame, juce::uint8 alpha = 255)
+{
+    juce::Image image (juce::Image::ARGB, knob.getWidth(), knob.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setColour (juce::Colour (0xffc0c0c0).withAlpha (alpha));
+    knob.getImageStrip()->drawFrame (g, frame, knob.getLocalBounds().toFloat());
+    return image;
+}
 
-    /** Pixels above the text box that differ between the two images. */
-    int differingPixels (const juce::Image& a, const juce::Image& b, int rows)
-    {
-        int count = 0;
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                    ++count;
-        return count;
-    }
+/** Pixels above the text box that differ between the two images. */
+int differingPixels (const juce::Image& a, const juce::Image& b, int rows)
+{
+    int count = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                ++count;
+    return count;
+}
 
-    juce::Image snapshot (juce::Component& c)
-    {
-        return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    }
+juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
 
-    /** Where to grab a knob: the middle of its picture, above the text box. */
-    juce::Point<int> grabPoint (ControlWindow& window, cmn::ParamRotaryKnob& knob)
-    {
-        return window.at (knob, { knob.getWidth() / 2, (knob.getHeight() - 20) / 2 });
-    }
+/** Where to grab a knob: the middle of its picture, above the text box. */
+juce::Point<int> grabPoint (ControlWindow& window, cmn::ParamRotaryKnob& knob)
+{
+    return window.at (knob, { knob.getWidth() / 2, (knob.getHeight() - 20) / 2 });
+}
 
-    void saveScreenshot (juce::Component& c, const juce::String& name)
-    {
-        const auto folder = juce::SystemStats::getEnvironmentVariable ("COPPERHAZE_SCREENSHOT_DIR", {});
-        if (folder.isEmpty())
-            return;
+void saveScreenshot (juce::Component& c, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("COPPERHAZE_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        return;
 
-        juce::File file (juce::File (folder).getChildFile (name));
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot (c), out));
-    }
+    juce::File file (juce::File (folder).getChildFile (name));
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot (c), out));
+}
 }
 
 //==============================================================================
@@ -106,7 +106,13 @@ TEST (RotaryKnob, showsTheFrameForItsValue)
     auto level = makeKnob (processor, window, "level", levelKnobStrip(), levelKnobBounds);
     auto skewed = makeKnob (processor, window, "skewed", smallKnobStrip(), smallKnobBounds.translated (90, 0));
 
-    struct Case { cmn::ParamRotaryKnob* knob; const char* id; float value; int frame; };
+    struct Case
+    {
+        cmn::ParamRotaryKnob* knob;
+        const char* id;
+        float value;
+        int frame;
+    };
     std::vector<Case> cases;
 
     // 127 frames, 0 to 100 in steps of 1: frame = ceil (126 v / 100), in whole numbers.
@@ -190,7 +196,7 @@ TEST (RotaryKnob, textBoxSitsBelowOrBeside)
     auto* box = findTextBox (*knob);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (knob->getSlider().getTextBoxPosition(), juce::Slider::TextBoxBelow);
-    const int belowWidth = juce::roundToInt (54 * 0.75);                      // 40.5 rounds to 40
+    const int belowWidth = juce::roundToInt (54 * 0.75); // 40.5 rounds to 40
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> ((54 - belowWidth) / 2, 96 - 20, belowWidth, 20));
     EXPECT_EQ (knob->getSlider().getTextBoxPosition(), juce::Slider::TextBoxBelow);
 
@@ -202,7 +208,7 @@ TEST (RotaryKnob, textBoxSitsBelowOrBeside)
                             std::make_unique<cmn::ControlImageStrip> (knobStripId, juce::Rectangle<double>(), juce::Rectangle<int> (30, 0, 64, 64)),
                             { 10, 10, 200, 60 });
     EXPECT_EQ (beside->getSlider().getTextBoxPosition(), juce::Slider::TextBoxRight);
-    const int besideWidth = juce::roundToInt (juce::roundToInt (80 * 0.75) * 0.75);   // 45
+    const int besideWidth = juce::roundToInt (juce::roundToInt (80 * 0.75) * 0.75); // 45
     EXPECT_EQ (findTextBox (*beside)->getBounds(),
                juce::Rectangle<int> (200 - (200 - 60 - besideWidth) / 2 - besideWidth, (60 - 20) / 2, besideWidth, 20));
 
@@ -322,7 +328,7 @@ TEST (RotaryKnob, clickFlipsATwoValuedParameterAsOneGesture)
     const auto at = grabPoint (window, *knob);
 
     window.click (at);
-    EXPECT_EQ (host.changes, 0);          // after the click, not inside it
+    EXPECT_EQ (host.changes, 0); // after the click, not inside it
     dispatchPendingMessages();
     EXPECT_FLOAT_EQ (processor.value ("bypass"), 1.0f);
     EXPECT_EQ (knob->getCurrentFrame(), 126);
@@ -350,8 +356,7 @@ TEST (RotaryKnob, clickFlipsATwoValuedParameterAsOneGesture)
     // A double click: the first click flips it, the double click returns it to its default.
     processor.setValue ("bypass", 0.0f);
     float afterFirstClick = -1.0f;
-    window.doubleClick (at, [&]
-    {
+    window.doubleClick (at, [&] {
         dispatchPendingMessages();
         afterFirstClick = processor.value ("bypass");
     });
@@ -364,12 +369,26 @@ TEST (RotaryKnob, clickFlipsATwoValuedParameterAsOneGesture)
 TEST (RotaryKnob, onlyOneStepRangesToggle)
 {
     // Whether roundToInt ((end - start) / interval) is 1; no interval, no toggle.
-    struct Case { double start, end, interval; bool toggles; };
+    struct Case
+    {
+        double start, end, interval;
+        bool toggles;
+    };
     const Case cases[] = {
-        { 0, 1, 1, true }, { -1, 1, 2, true }, { 0, 1.4, 1, true }, { 0, 0.6, 1, true },
-        { 0, 2, 1, false }, { 0, 1.5, 1, false }, { 0, 0.5, 1, false }, { 0, 100, 1, false },
-        { 0, 1, 0, false }, { 0, 0, 0, false }, { 0, 1, -1, false }, { 0, 1, std::nan (""), false },
-        { 0, 1, 1e-300, false }, { 0, 1e300, 1e-300, false },
+        { 0, 1, 1, true },
+        { -1, 1, 2, true },
+        { 0, 1.4, 1, true },
+        { 0, 0.6, 1, true },
+        { 0, 2, 1, false },
+        { 0, 1.5, 1, false },
+        { 0, 0.5, 1, false },
+        { 0, 100, 1, false },
+        { 0, 1, 0, false },
+        { 0, 0, 0, false },
+        { 0, 1, -1, false },
+        { 0, 1, std::nan (""), false },
+        { 0, 1, 1e-300, false },
+        { 0, 1e300, 1e-300, false },
     };
 
     for (const auto& c : cases)
@@ -550,7 +569,7 @@ TEST (RotaryKnob, valueTypedIntoTheBubbleSetsTheParameter)
     editor->selectAll();
     window.type ("17");
     window.key (juce::KeyPress (juce::KeyPress::returnKey));
-    dispatchPendingMessages();   // the editor hands its return key on as a posted message
+    dispatchPendingMessages(); // the editor hands its return key on as a posted message
     EXPECT_EQ (bubble->label.getCurrentTextEditor(), nullptr);
     EXPECT_TRUE (bubble->isTimerRunning());
     EXPECT_TRUE (pumpUntil ([&] { return processor.value ("warmth") == 17.0f; }, 2000));
@@ -588,7 +607,7 @@ TEST (ParamControlBase, drawsItsFrameOrShowsBlue)
     EXPECT_EQ (differingPixels (snapshot (control), expected, 64), 0);
 
     // A strip whose picture did not decode: blue, whatever the frame.
-    cmn::ParamControlBase broken (processor, std::make_unique<cmn::ControlImageStrip> (64012));   // an SVG icon
+    cmn::ParamControlBase broken (processor, std::make_unique<cmn::ControlImageStrip> (64012)); // an SVG icon
     broken.setSize (20, 20);
     broken.frameIndex = 3;
     EXPECT_FALSE (broken.getImageStrip()->hasImage());

@@ -1,14 +1,14 @@
 #include "tests/gui/ui/ScreenGrab.h"
 
-#if defined (__linux__)
- #include <X11/Xlib.h>
- #include <X11/Xutil.h>
+#if defined(__linux__)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace copperhaze::test
 {
 
-#if defined (__linux__)
+#if defined(__linux__)
 namespace
 {
     /** One colour channel of an X pixel scaled to 8 bits by its mask. */

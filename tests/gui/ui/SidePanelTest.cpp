@@ -13,72 +13,72 @@ using Rect = juce::Rectangle<int>;
 
 namespace
 {
-    bool animating (juce::Component& c)     { return juce::Desktop::getInstance().getAnimator().isAnimating (&c); }
+bool animating (juce::Component& c) { return juce::Desktop::getInstance().getAnimator().isAnimating (&c); }
 
-    /** Waits for the panel's slide to end and its end to be reported. */
-    bool settle (PluginSidePanel& panel)
+/** Waits for the panel's slide to end and its end to be reported. */
+bool settle (PluginSidePanel& panel)
+{
+    return pumpUntil ([&] { return ! animating (panel); }, 3000) && (pumpUntil ([] { return false; }, 60), true);
+}
+
+/** Shows the panel and waits for the slide; true when the panel took the keyboard focus.
+    Other test programs share the display and may hold the X focus at the moment the panel
+    asks for it (JUCE then leaves the focus alone): only then is the slide repeated. */
+bool showTakingFocus (PluginSidePanel& panel, juce::Component& window)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    while (juce::Time::getMillisecondCounter() < end)
     {
-        return pumpUntil ([&] { return ! animating (panel); }, 3000) && (pumpUntil ([] { return false; }, 60), true);
+        panel.setShown (true);
+
+        if (! settle (panel))
+            return false;
+
+        if (panel.hasKeyboardFocus (true))
+            return true;
+
+        if (xinput::available() && xinput::focusedWindow() == window.getWindowHandle())
+            return false;
+
+        panel.setShown (false);
+        settle (panel);
+        pumpUntil ([] { return false; }, 20);
     }
 
-    /** Shows the panel and waits for the slide; true when the panel took the keyboard focus.
-        Other test programs share the display and may hold the X focus at the moment the panel
-        asks for it (JUCE then leaves the focus alone): only then is the slide repeated. */
-    bool showTakingFocus (PluginSidePanel& panel, juce::Component& window)
+    return false;
+}
+
+/** An owner window holding one side panel. */
+struct PanelWindow : PlainWindow
+{
+    explicit PanelWindow (int w = 800, int h = 600, bool cover = true, bool fromLeft = true)
+        : PlainWindow (juce::Colour (0xff204060), w, h), panel ("Panel")
     {
-        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        panel.fromLeft = fromLeft;
+        panel.setDismissOnClickAway (cover);
+        panel.setVisible (true);
+        addAndMakeVisible (panel);
+        setSize (w + 1, h); // the panel takes its place when its owner is resized
+        setSize (w, h);
+        panel.onShownChanged = [this] (bool shown) { reports.push_back (shown); };
+    }
 
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            panel.setShown (true);
+    PluginSidePanel panel;
+    std::vector<bool> reports;
+};
 
-            if (! settle (panel))
-                return false;
-
-            if (panel.hasKeyboardFocus (true))
-                return true;
-
-            if (xinput::available() && xinput::focusedWindow() == window.getWindowHandle())
-                return false;
-
-            panel.setShown (false);
-            settle (panel);
-            pumpUntil ([] { return false; }, 20);
-        }
-
+struct EscapeRecorder : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        if (key.getKeyCode() == juce::KeyPress::escapeKey)
+            ++escapes;
         return false;
     }
 
-    /** An owner window holding one side panel. */
-    struct PanelWindow : PlainWindow
-    {
-        explicit PanelWindow (int w = 800, int h = 600, bool cover = true, bool fromLeft = true)
-            : PlainWindow (juce::Colour (0xff204060), w, h), panel ("Panel")
-        {
-            panel.fromLeft = fromLeft;
-            panel.setDismissOnClickAway (cover);
-            panel.setVisible (true);
-            addAndMakeVisible (panel);
-            setSize (w + 1, h);      // the panel takes its place when its owner is resized
-            setSize (w, h);
-            panel.onShownChanged = [this] (bool shown) { reports.push_back (shown); };
-        }
-
-        PluginSidePanel panel;
-        std::vector<bool> reports;
-    };
-
-    struct EscapeRecorder : juce::KeyListener
-    {
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override
-        {
-            if (key.getKeyCode() == juce::KeyPress::escapeKey)
-                ++escapes;
-            return false;
-        }
-
-        int escapes = 0;
-    };
+    int escapes = 0;
+};
 }
 
 //==============================================================================
@@ -105,14 +105,14 @@ TEST (SidePanel, BoundsForEachSideAndStateFollowTheOwnersSize)
     };
 
     const Case cases[] = {
-        { true,  true,  800, { 0, 0, 250, 600 } },
-        { true,  false, 800, { -250, 0, 250, 600 } },
-        { false, true,  800, { 550, 0, 250, 600 } },
+        { true, true, 800, { 0, 0, 250, 600 } },
+        { true, false, 800, { -250, 0, 250, 600 } },
+        { false, true, 800, { 550, 0, 250, 600 } },
         { false, false, 800, { 800, 0, 250, 600 } },
         // An owner narrower than the panel: the shown panel is exactly as wide as the owner.
-        { true,  true,  200, { 0, 0, 200, 600 } },
-        { true,  false, 200, { -250, 0, 250, 600 } },
-        { false, true,  200, { 0, 0, 200, 600 } },
+        { true, true, 200, { 0, 0, 200, 600 } },
+        { true, false, 200, { -250, 0, 250, 600 } },
+        { false, true, 200, { 0, 0, 200, 600 } },
         { false, false, 200, { 200, 0, 250, 600 } },
     };
 
@@ -193,7 +193,7 @@ TEST (SidePanel, ClickOutsideHidesItAndTheCoverGoesOnceThePanelHasLeft)
     EXPECT_EQ (cover->getBounds(), Rect());
 
     panel.setShown (true);
-    EXPECT_EQ (cover->getBounds(), Rect (0, 0, 800, 600));   // at once, before the slide ends
+    EXPECT_EQ (cover->getBounds(), Rect (0, 0, 800, 600)); // at once, before the slide ends
     ASSERT_TRUE (settle (panel));
     EXPECT_EQ (panel.getBounds(), Rect (0, 0, 250, 600));
     EXPECT_TRUE (panel.isVisible());
@@ -211,7 +211,7 @@ TEST (SidePanel, ClickOutsideHidesItAndTheCoverGoesOnceThePanelHasLeft)
 
     window.click ({ 600, 300 });
     EXPECT_FALSE (panel.isShown());
-    EXPECT_EQ (cover->getBounds(), Rect (0, 0, 800, 600));   // still over the owner while sliding
+    EXPECT_EQ (cover->getBounds(), Rect (0, 0, 800, 600)); // still over the owner while sliding
     ASSERT_TRUE (settle (panel));
     EXPECT_EQ (panel.getBounds(), Rect (-250, 0, 250, 600));
     EXPECT_EQ (cover->getBounds(), Rect());
@@ -261,7 +261,7 @@ TEST (SidePanel, EscapeHidesItButIsPassedOn)
     ASSERT_TRUE (pumpUntil ([&] { if (! panel.hasKeyboardFocus (true)) { window.getPeer()->grabFocus(); panel.grabKeyboardFocus(); }
                                   return panel.hasKeyboardFocus (true); }, 3000));
     window.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_EQ (recorder.escapes, 4);        // passed on to the owner
+    EXPECT_EQ (recorder.escapes, 4); // passed on to the owner
     dispatchPendingMessages();
     EXPECT_FALSE (panel.isShown());
 
@@ -301,8 +301,12 @@ TEST (SidePanel, SwipeBackBy124LetsItSlideBackAnd125HidesIt)
     };
 
     const Case cases[] = {
-        { true, 124, true }, { true, 125, false }, { true, 0, true }, { true, 250, false },
-        { false, 124, true }, { false, 125, false },
+        { true, 124, true },
+        { true, 125, false },
+        { true, 0, true },
+        { true, 250, false },
+        { false, 124, true },
+        { false, 125, false },
     };
 
     for (const auto& c : cases)

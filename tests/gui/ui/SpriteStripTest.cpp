@@ -14,63 +14,65 @@ using namespace copperhaze::test;
 
 namespace
 {
-    constexpr int levelStripId = 1, knobStripId = 6, appIconId = 9;
+constexpr int levelStripId = 1, knobStripId = 6, appIconId = 9;
 
-    struct FrameSize { int width, height; };
+struct FrameSize
+{
+    int width, height;
+};
 
-    FrameSize frameSizeOf (const void* data, size_t size)
+FrameSize frameSizeOf (const void* data, size_t size)
+{
+    FrameSize s { 0, 0 };
+    cmn::readPngFrameSize (data, size, s.width, s.height);
+    return s;
+}
+
+FrameSize frameSizeOfGuarded (const juce::MemoryBlock& bytes)
+{
+    GuardedBytes guarded (bytes.getData(), bytes.getSize());
+    return frameSizeOf (guarded.data(), guarded.size());
+}
+
+juce::MemoryBlock resourceBytes (int id)
+{
+    return { cmn::BinResManager::getResourceData (id), (size_t) cmn::BinResManager::getPackedSize (id) };
+}
+
+juce::Image drawn (const cmn::ControlImageStrip& strip, int index, juce::Rectangle<float> area, int w, int h)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    strip.drawFrame (g, index, area);
+    return image;
+}
+
+bool isEmpty (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+
+/** Rows of column x whose pixel is (nearly) the given colour. */
+juce::Range<int> rowsOf (const juce::Image& image, int x, juce::Colour colour)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
     {
-        FrameSize s { 0, 0 };
-        cmn::readPngFrameSize (data, size, s.width, s.height);
-        return s;
-    }
-
-    FrameSize frameSizeOfGuarded (const juce::MemoryBlock& bytes)
-    {
-        GuardedBytes guarded (bytes.getData(), bytes.getSize());
-        return frameSizeOf (guarded.data(), guarded.size());
-    }
-
-    juce::MemoryBlock resourceBytes (int id)
-    {
-        return { cmn::BinResManager::getResourceData (id), (size_t) cmn::BinResManager::getPackedSize (id) };
-    }
-
-    juce::Image drawn (const cmn::ControlImageStrip& strip, int index, juce::Rectangle<float> area, int w, int h)
-    {
-        juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        strip.drawFrame (g, index, area);
-        return image;
-    }
-
-    bool isEmpty (const juce::Image& image)
-    {
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() != 0)
-                    return false;
-        return true;
-    }
-
-    /** Rows of column x whose pixel is (nearly) the given colour. */
-    juce::Range<int> rowsOf (const juce::Image& image, int x, juce::Colour colour)
-    {
-        int first = -1, last = -1;
-        for (int y = 0; y < image.getHeight(); ++y)
+        const auto p = image.getPixelAt (x, y);
+        if (p.getAlpha() > 250 && std::abs (p.getRed() - colour.getRed()) < 3 && std::abs (p.getGreen() - colour.getGreen()) < 3 && std::abs (p.getBlue() - colour.getBlue()) < 3)
         {
-            const auto p = image.getPixelAt (x, y);
-            if (p.getAlpha() > 250 && std::abs (p.getRed() - colour.getRed()) < 3
-                && std::abs (p.getGreen() - colour.getGreen()) < 3 && std::abs (p.getBlue() - colour.getBlue()) < 3)
-            {
-                if (first < 0)
-                    first = y;
-                last = y;
-            }
+            if (first < 0)
+                first = y;
+            last = y;
         }
-        return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
     }
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
 }
 
 //==============================================================================
@@ -95,7 +97,12 @@ TEST (PngFrameSize, productStripsCarryTheirFrameSize)
 
 TEST (PngFrameSize, keywordRules)
 {
-    struct Case { const char* what; std::vector<juce::MemoryBlock> before, after; int width, height; };
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::MemoryBlock> before, after;
+        int width, height;
+    };
 
     const Case cases[] = {
         { "both", { tEXtChunk ("frame_w=8"), tEXtChunk ("frame_h=6") }, {}, 8, 6 },
@@ -124,8 +131,7 @@ TEST (PngFrameSize, hostileBytesStayInside)
 {
     const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
 
-    auto withChunkHeader = [&] (juce::uint32 length, const char* type, const juce::String& payload, size_t cutTo = 0)
-    {
+    auto withChunkHeader = [&] (juce::uint32 length, const char* type, const juce::String& payload, size_t cutTo = 0) {
         juce::MemoryBlock b (signature, sizeof (signature));
         juce::MemoryOutputStream out (b, true);
         out.writeIntBigEndian ((int) length);
@@ -137,7 +143,12 @@ TEST (PngFrameSize, hostileBytesStayInside)
         return b;
     };
 
-    struct Case { const char* what; juce::MemoryBlock bytes; int width; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        int width;
+    };
     const Case cases[] = {
         { "empty", {}, -1 },
         { "signature start only", juce::MemoryBlock (signature, 4), -1 },
@@ -199,7 +210,12 @@ TEST (SpriteSheet, productStripsDecodeWithTheirFrames)
 
 TEST (SpriteSheet, missingOrUnusableFrameSizeMeansTheWholeSide)
 {
-    struct Case { const char* what; std::vector<juce::MemoryBlock> chunks; int frameW, frameH, frames; };
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::MemoryBlock> chunks;
+        int frameW, frameH, frames;
+    };
     const Case cases[] = {
         { "vertical strip", { tEXtChunk ("frame_w=8"), tEXtChunk ("frame_h=6") }, 8, 6, 3 },
         { "number after the zero byte", { tEXtChunk ("frame_w", "8"), tEXtChunk ("frame_h=6") }, 8, 6, 3 },
@@ -286,7 +302,7 @@ TEST (SpriteSheet, hostileBytesGiveNoStrip)
         cases.push_back ({ "strip cut at " + juce::String ((int) cut), juce::MemoryBlock (knob.getData(), cut) });
 
     auto bogus = small;
-    static_cast<juce::uint8*> (bogus.getData())[33] = 0xff;   // length of the first text chunk
+    static_cast<juce::uint8*> (bogus.getData())[33] = 0xff; // length of the first text chunk
     cases.push_back ({ "bogus text chunk length", bogus });
     cases.push_back ({ "random bytes", juce::MemoryBlock ("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDRjunkjunkjunk", 29) });
 
@@ -317,7 +333,7 @@ TEST (SpriteSheet, hostileBytesGiveNoStrip)
     const cmn::SpriteSheet none (93000, "not a png", 9);
     EXPECT_FALSE (none.getImage().isValid());
     EXPECT_FALSE (cmn::SpriteSheet::isCached (93000));
-    EXPECT_FALSE (cmn::ControlImageStrip (93001).hasImage());   // absent resource id
+    EXPECT_FALSE (cmn::ControlImageStrip (93001).hasImage()); // absent resource id
 }
 
 //==============================================================================
@@ -352,7 +368,7 @@ TEST (ControlImageStrip, imageAreaMovesTheFrameInFramePixels)
     // Into a 32 x 32 area the frame is halved, and so is the move: 11.5 pixels up.
     image = drawn (strip, 0, { 0, 40, 32, 32 }, 64, 120);
     const auto rows = rowsOf (image, 16, stripFrameColour (0));
-    EXPECT_EQ (rows.getStart(), 29);   // 28.5, its half-covered row not counted
+    EXPECT_EQ (rows.getStart(), 29); // 28.5, its half-covered row not counted
     EXPECT_EQ (rows.getEnd(), 60);
 
     // An empty image area draws the frame as it is, fitted and centred.
@@ -367,8 +383,7 @@ TEST (ControlImageStrip, frameForProportion)
     ASSERT_EQ (strip.getNumFrames(), 127);
 
     // ceil (126 p): the first frame only at the start, the last only at the end.
-    const std::pair<double, int> cases[] = { { 0.0, 0 }, { 1e-9, 1 }, { 0.5, 63 }, { 0.504, 64 },
-                                             { 0.99, 125 }, { 0.9999, 126 }, { 1.0, 126 } };
+    const std::pair<double, int> cases[] = { { 0.0, 0 }, { 1e-9, 1 }, { 0.5, 63 }, { 0.504, 64 }, { 0.99, 125 }, { 0.9999, 126 }, { 1.0, 126 } };
     for (const auto& [p, frame] : cases)
         EXPECT_EQ (strip.getFrameForProportion (p), frame) << p;
 

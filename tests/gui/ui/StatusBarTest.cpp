@@ -21,50 +21,60 @@ using StatusBar = cmn::PluginStatusBar;
 
 namespace
 {
-    int textWidth (const juce::String& text, const juce::Font& font)
+int textWidth (const juce::String& text, const juce::Font& font)
+{
+    return (int) std::ceil (font.getStringWidthFloat (text));
+}
+
+/** A stereo block of a sine whose peak is the given amplitude. */
+juce::AudioBuffer<float> sineBlock (float amplitude, int samples = 512)
+{
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / 48000.0));
+    buffer.setSample (0, 25, amplitude);
+    buffer.setSample (1, 25, amplitude);
+    return buffer;
+}
+
+/** Sends mouse events through a top-level component's peer with times the test chooses. */
+class PeerMouse
+{
+public:
+    explicit PeerMouse (juce::Component& w) : window (w) {}
+
+    juce::Point<int> at (juce::Component& c, juce::Point<int> local) { return window.getLocalPoint (&c, local); }
+
+    void press (juce::Point<int> p, int later = 1000) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), later); }
+    void dragTo (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20); }
+    void release (juce::Point<int> p) { send (p, {}, 20); }
+    void click (juce::Point<int> p)
     {
-        return (int) std::ceil (font.getStringWidthFloat (text));
+        press (p);
+        release (p);
+    }
+    void doubleClick (juce::Point<int> p)
+    {
+        press (p);
+        release (p);
+        press (p, 20);
+        release (p);
     }
 
-    /** A stereo block of a sine whose peak is the given amplitude. */
-    juce::AudioBuffer<float> sineBlock (float amplitude, int samples = 512)
+private:
+    void send (juce::Point<int> p, juce::ModifierKeys mods, int later)
     {
-        juce::AudioBuffer<float> buffer (2, samples);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / 48000.0));
-        buffer.setSample (0, 25, amplitude);
-        buffer.setSample (1, 25, amplitude);
-        return buffer;
+        eventTime += later;
+        if (auto* peer = window.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, eventTime);
     }
 
-    /** Sends mouse events through a top-level component's peer with times the test chooses. */
-    class PeerMouse
-    {
-    public:
-        explicit PeerMouse (juce::Component& w) : window (w) {}
-
-        juce::Point<int> at (juce::Component& c, juce::Point<int> local) { return window.getLocalPoint (&c, local); }
-
-        void press (juce::Point<int> p, int later = 1000)   { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), later); }
-        void dragTo (juce::Point<int> p)                    { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20); }
-        void release (juce::Point<int> p)                   { send (p, {}, 20); }
-        void click (juce::Point<int> p)                     { press (p); release (p); }
-        void doubleClick (juce::Point<int> p)               { press (p); release (p); press (p, 20); release (p); }
-
-    private:
-        void send (juce::Point<int> p, juce::ModifierKeys mods, int later)
-        {
-            eventTime += later;
-            if (auto* peer = window.getPeer())
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
-                                        juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation, eventTime);
-        }
-
-        juce::Component& window;
-        juce::int64 eventTime = juce::Time::currentTimeMillis();
-    };
+    juce::Component& window;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
+};
 }
 
 //==============================================================================
@@ -96,7 +106,7 @@ protected:
         dispatchPendingMessages();
     }
 
-    StatusBar& bar() const      { return *frame->getStatusBar(); }
+    StatusBar& bar() const { return *frame->getStatusBar(); }
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor.parameters.getParameter (id); }
 
     /** The editor renders only on changes, so the frames are asked for. */
@@ -118,13 +128,13 @@ protected:
         int width = 0, height = 0;
         std::vector<juce::uint8> rgba;
 
-        manager.openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context)
-        {
+        manager.openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
             manager.renderOpenGL();
             width = context.renderArea.getWidth();
             height = context.renderArea.getHeight();
             rgba = readBackBuffer (width, height);
-        }, true);
+        },
+                                                 true);
 
         return toImage (rgba, width, height);
     }
@@ -136,15 +146,14 @@ protected:
         const auto target = (float) std::exp ((20.0 * std::log10 (amplitude) - 6.0) * 0.05);
         auto& input = bar().getInputFader();
 
-        ASSERT_TRUE (pumpMessagesUntil ([&]
-        {
+        ASSERT_TRUE (pumpMessagesUntil ([&] {
             auto block = sineBlock (amplitude);
             juce::MidiBuffer midi;
             processor.processBlock (block, midi);
 
-            return input.getNumBars() == 2 && std::abs (input.getBar (0)->getLevel() - target) < 0.02f
-                && std::abs (input.getBar (1)->getLevel() - target) < 0.02f;
-        }, 5000));
+            return input.getNumBars() == 2 && std::abs (input.getBar (0)->getLevel() - target) < 0.02f && std::abs (input.getBar (1)->getLevel() - target) < 0.02f;
+        },
+                                        5000));
     }
 
     /** What the screen shows of the status bar (OpenGL bars and painted parts together), for a
@@ -235,13 +244,10 @@ TEST_F (StatusBarTest, hostAutomationMovesTheFadersAndFlipsTheSwitchPicture)
     const auto dest = juce::Rectangle<int> (textArea + 2, 4, juce::jmin (sw.getWidth() - textArea, 60) - 4, 24);
 
     // Over the points where the two halves differ plainly, which half a drawing matches.
-    auto halfShown = [&] (const juce::Image& drawn)
-    {
+    auto halfShown = [&] (const juce::Image& drawn) {
         const auto background = juce::Colour (0xff17212b);
-        const auto distance = [] (juce::Colour a, juce::Colour b)
-        {
-            return std::abs ((int) a.getRed() - (int) b.getRed()) + std::abs ((int) a.getGreen() - (int) b.getGreen())
-                 + std::abs ((int) a.getBlue() - (int) b.getBlue());
+        const auto distance = [] (juce::Colour a, juce::Colour b) {
+            return std::abs ((int) a.getRed() - (int) b.getRed()) + std::abs ((int) a.getGreen() - (int) b.getGreen()) + std::abs ((int) a.getBlue() - (int) b.getBlue());
         };
 
         int upper = 0, lower = 0;
@@ -373,8 +379,7 @@ TEST_F (StatusBarTest, theLabelIsDrawnUnlessEmptyOrTransparentAndItsPlaceStaysRe
     auto& fader = bar().getInputFader();
     const auto labelArea = juce::Rectangle<int> (0, 0, fader.getLabelWidth(), 30);
 
-    auto labelPixels = [&]
-    {
+    auto labelPixels = [&] {
         const auto picture = fader.createComponentSnapshot (labelArea);
         int count = 0;
         for (int y = 0; y < picture.getHeight(); ++y)
@@ -414,7 +419,7 @@ TEST (StatusBarSwitch, withoutItsPictureItIsAPlainToggleButtonWithItsText)
         }
 
         const auto withPicture = sw.createComponentSnapshot (sw.getLocalBounds());
-        sw.switchImage = {};    // what an undecodable resource leaves
+        sw.switchImage = {}; // what an undecodable resource leaves
         const auto withoutPicture = sw.createComponentSnapshot (sw.getLocalBounds());
         const auto reference = plain.createComponentSnapshot (plain.getLocalBounds());
 
@@ -443,8 +448,7 @@ TEST (StatusBarSwitch, aDisabledSwitchIsDrawnAtHalfOpacity)
     sw.setBounds (0, 0, 156, 30);
     parent.addAndMakeVisible (sw);
 
-    auto brightest = [&]
-    {
+    auto brightest = [&] {
         const auto picture = sw.createComponentSnapshot (sw.getLocalBounds());
         float alpha = 0.0f;
         for (int y = 0; y < 30; ++y)

@@ -13,35 +13,35 @@ using namespace copperhaze::test;
 
 namespace
 {
-    /** Runs the message loop until the condition holds or two seconds have passed. */
-    template <typename Condition>
-    bool runMessagesUntil (Condition condition)
+/** Runs the message loop until the condition holds or two seconds have passed. */
+template <typename Condition>
+bool runMessagesUntil (Condition condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 2000;
-
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-        {
-            runPendingMessages();
-            juce::Thread::sleep (1);
-        }
-
-        return condition();
+        runPendingMessages();
+        juce::Thread::sleep (1);
     }
 
-    struct CountingUpdater : FlaggedAsyncUpdater
+    return condition();
+}
+
+struct CountingUpdater : FlaggedAsyncUpdater
+{
+    ~CountingUpdater() override { detachAsyncUpdates(); }
+    void handleAsyncUpdate() override
     {
-        ~CountingUpdater() override     { detachAsyncUpdates(); }
-        void handleAsyncUpdate() override
-        {
-            ++calls;
+        ++calls;
 
-            if (onUpdate)
-                onUpdate();
-        }
+        if (onUpdate)
+            onUpdate();
+    }
 
-        std::atomic<int> calls { 0 };
-        std::function<void()> onUpdate;
-    };
+    std::atomic<int> calls { 0 };
+    std::function<void()> onUpdate;
+};
 }
 
 TEST (FlaggedAsyncUpdater, TriggersFromAnyThreadRunTheHandlerOnceOnTheMessageThread)
@@ -97,15 +97,13 @@ TEST (FlaggedAsyncUpdater, DetachWaitsForARunningHandlerAndStopsLaterOnes)
     juce::WaitableEvent entered;
     std::atomic<bool> handlerDone { false }, doneWhenDetached { false };
 
-    updater->onUpdate = [&]
-    {
+    updater->onUpdate = [&] {
         entered.signal();
         std::this_thread::sleep_for (std::chrono::milliseconds (150));
         handlerDone = true;
     };
 
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         entered.wait (5000);
         updater->detachAsyncUpdates();
         doneWhenDetached = handlerDone.load();
@@ -113,7 +111,7 @@ TEST (FlaggedAsyncUpdater, DetachWaitsForARunningHandlerAndStopsLaterOnes)
     });
 
     updater->triggerAsyncUpdate();
-    runPendingMessages();   // runs the handler, during which the host thread detaches
+    runPendingMessages(); // runs the handler, during which the host thread detaches
     host.join();
 
     EXPECT_TRUE (doneWhenDetached) << "detach returned while the handler was still running";
@@ -130,7 +128,7 @@ TEST (FlaggedAsyncUpdater, DetachOnAnotherThreadNeverWaitsForTheMessageThreadsOt
     updater.triggerAsyncUpdate();
 
     // The message thread is busy (here: waiting for the host thread) and runs no messages.
-    juce::WaitableEvent detached { true };   // stays signalled
+    juce::WaitableEvent detached { true }; // stays signalled
     std::thread host ([&] { updater.detachAsyncUpdates(); detached.signal(); });
     const bool finished = detached.wait (5000);
 
@@ -189,9 +187,11 @@ TEST (FlaggedAsyncUpdater, APolledUpdateNeverRunsOnceAnotherThreadHasDetached)
 
         void handleAsyncUpdate() override
         {
-            if (destroying) ++late;
+            if (destroying)
+                ++late;
             std::this_thread::sleep_for (std::chrono::microseconds (100));
-            if (destroying) ++late;
+            if (destroying)
+                ++late;
         }
 
         std::atomic<int>& late;
@@ -206,8 +206,7 @@ TEST (FlaggedAsyncUpdater, APolledUpdateNeverRunsOnceAnotherThreadHasDetached)
         updater->startPolling (1);
         std::atomic<bool> destroyed { false };
 
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             for (int block = 0; block < 20; ++block)
             {
                 updater->markUpdateDue();

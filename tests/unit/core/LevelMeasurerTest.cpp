@@ -10,44 +10,44 @@ using cmn::LevelMeasurer;
 
 namespace
 {
-    /** dB of a measured magnitude: 20 log10 x, never below the -96 dB silence level. */
-    double expectedDb (double magnitude)
+/** dB of a measured magnitude: 20 log10 x, never below the -96 dB silence level. */
+double expectedDb (double magnitude)
+{
+    return magnitude > 0.0 ? std::max (-96.0, 20.0 * std::log10 (magnitude)) : -96.0;
+}
+
+/** A block whose channel c holds a full-scale-shaped signal with peak peaks[c]. */
+juce::AudioBuffer<float> blockWithPeaks (std::initializer_list<float> peaks, int numSamples = 480)
+{
+    juce::AudioBuffer<float> buffer ((int) peaks.size(), numSamples);
+    int channel = 0;
+
+    for (auto peak : peaks)
     {
-        return magnitude > 0.0 ? std::max (-96.0, 20.0 * std::log10 (magnitude)) : -96.0;
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, 0.5f * peak * std::sin (0.3f * (float) i));
+
+        buffer.setSample (channel, numSamples / 3, -peak); // the peak, negative on purpose
+        ++channel;
     }
 
-    /** A block whose channel c holds a full-scale-shaped signal with peak peaks[c]. */
-    juce::AudioBuffer<float> blockWithPeaks (std::initializer_list<float> peaks, int numSamples = 480)
-    {
-        juce::AudioBuffer<float> buffer ((int) peaks.size(), numSamples);
-        int channel = 0;
+    return buffer;
+}
 
-        for (auto peak : peaks)
-        {
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, 0.5f * peak * std::sin (0.3f * (float) i));
+struct MeasuredClient : LevelMeasurer::Client
+{
+    MeasuredClient() = default;
+};
 
-            buffer.setSample (channel, numSamples / 3, -peak);   // the peak, negative on purpose
-            ++channel;
-        }
+class LevelMeasurerTest : public testing::Test
+{
+protected:
+    void SetUp() override { measurer->addClient (&client); }
+    void TearDown() override { measurer->removeClient (&client); }
 
-        return buffer;
-    }
-
-    struct MeasuredClient : LevelMeasurer::Client
-    {
-        MeasuredClient() = default;
-    };
-
-    class LevelMeasurerTest : public testing::Test
-    {
-    protected:
-        void SetUp() override       { measurer->addClient (&client); }
-        void TearDown() override    { measurer->removeClient (&client); }
-
-        LevelMeasurer::Ptr measurer { new LevelMeasurer() };
-        MeasuredClient client;
-    };
+    LevelMeasurer::Ptr measurer { new LevelMeasurer() };
+    MeasuredClient client;
+};
 }
 
 TEST_F (LevelMeasurerTest, PeakPerChannelInDecibels)
@@ -88,9 +88,16 @@ TEST_F (LevelMeasurerTest, QuietSignalsNeverReadBelowTheSilenceLevel)
 
 TEST_F (LevelMeasurerTest, ClipFlagAboveNinePointNineNineNinePercent)
 {
-    const struct { float peak; bool clipped; } cases[] =
+    const struct
     {
-        { 1.0f, true }, { 0.9995f, true }, { 2.0f, true }, { 0.999f, false }, { 0.5f, false },
+        float peak;
+        bool clipped;
+    } cases[] = {
+        { 1.0f, true },
+        { 0.9995f, true },
+        { 2.0f, true },
+        { 0.999f, false },
+        { 0.5f, false },
     };
 
     for (const auto& c : cases)
@@ -140,7 +147,7 @@ TEST_F (LevelMeasurerTest, SlotsKeepTheHighestLevelUntilTaken)
     const auto taken = client.takePeak (0);
     EXPECT_NEAR (taken.levelDb, expectedDb (0.5), 1.0e-4);
     EXPECT_EQ (client.slots[0].levelDb, -100.0f);
-    EXPECT_EQ (client.slots[0].timeMs, taken.timeMs);   // the time stays
+    EXPECT_EQ (client.slots[0].timeMs, taken.timeMs); // the time stays
 
     measurer->measureBlock (blockWithPeaks ({ 0.1f }), 480);
     EXPECT_NEAR (client.slots[0].levelDb, expectedDb (0.1), 1.0e-4);
@@ -182,14 +189,18 @@ TEST_F (LevelMeasurerTest, ModeTwoReportsMeanPeakAndSpread)
 {
     measurer->mode = 2;
 
-    const struct { std::initializer_list<float> peaks; double mean, spread; bool meanClips, spreadClips; } cases[] =
+    const struct
     {
-        { { 0.5f, 0.25f },       0.375, 0.25,  false, false },
-        { { 0.2f, 0.2f, 0.8f },  0.4,   0.6,   false, false },
-        { { 1.2f, 0.1f },        0.65,  1.1,   false, true },
-        { { 1.5f, 1.1f },        1.3,   0.5,   true,  false },   // low is capped at 1
-        { { 0.0f, 0.0f },        0.0,   0.0,   false, false },
-        { { 0.3f },              0.3,   0.0,   false, false },
+        std::initializer_list<float> peaks;
+        double mean, spread;
+        bool meanClips, spreadClips;
+    } cases[] = {
+        { { 0.5f, 0.25f }, 0.375, 0.25, false, false },
+        { { 0.2f, 0.2f, 0.8f }, 0.4, 0.6, false, false },
+        { { 1.2f, 0.1f }, 0.65, 1.1, false, true },
+        { { 1.5f, 1.1f }, 1.3, 0.5, true, false }, // low is capped at 1
+        { { 0.0f, 0.0f }, 0.0, 0.0, false, false },
+        { { 0.3f }, 0.3, 0.0, false, false },
     };
 
     for (const auto& c : cases)
@@ -244,7 +255,7 @@ TEST_F (LevelMeasurerTest, ResetClearsEveryClientsRecord)
 TEST_F (LevelMeasurerTest, RemovedOrNeverAddedClientsAreLeftAlone)
 {
     MeasuredClient stranger;
-    measurer->removeClient (&stranger);   // not registered: nothing happens
+    measurer->removeClient (&stranger); // not registered: nothing happens
 
     measurer->measureBlock (blockWithPeaks ({ 0.5f }), 480);
     EXPECT_NEAR (client.slots[0].levelDb, expectedDb (0.5), 1.0e-4);
@@ -266,7 +277,7 @@ TEST (LevelMeasurerClient, UpdatePeakStoresEqualOrHigherLevels)
     EXPECT_EQ (client.slots[2].timeMs, 10u);
 
     client.updatePeak (2, { 12, -20.0f });
-    EXPECT_EQ (client.slots[2].timeMs, 12u);   // equal replaces
+    EXPECT_EQ (client.slots[2].timeMs, 12u); // equal replaces
 
     client.setClipped (3);
     client.setChannelCount (4);
@@ -287,8 +298,7 @@ TEST (LevelMeasurerClient, ReaderAndAudioThreadNeverSeeHalfAnUpdate)
     measurer->addClient (&client);
 
     std::atomic<bool> stop { false };
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         for (uint32_t t = 1; ! stop; ++t)
             client.updatePeak (0, { t, (float) (t % 1000) });
     });

@@ -6,13 +6,14 @@
 
 namespace
 {
-    /** Where the configuration file of this product belongs: the maker folder under the user's
-        application-data folder. */
-    juce::File expectedConfigFile()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                   .getChildFile ("Verkano").getChildFile ("Verkano-CopperhazeEx_plugin.cfg");
-    }
+/** Where the configuration file of this product belongs: the maker folder under the user's
+    application-data folder. */
+juce::File expectedConfigFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Verkano")
+        .getChildFile ("Verkano-CopperhazeEx_plugin.cfg");
+}
 }
 
 TEST (PluginConfig, SafeFileNameRemovesUnsafeCharactersAndTurnsBlanksIntoUnderscores)
@@ -124,10 +125,10 @@ TEST (PluginConfig, TheAllUsersFallbackIsAFileOfItsOwnOrNone)
 
     auto* fallback = dynamic_cast<juce::PropertiesFile*> (config->getFallbackPropertySet());
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // Windows has an all-users application-data folder: the file there is the fallback.
     ASSERT_NE (fallback, nullptr);
-   #endif
+#endif
 
     if (fallback != nullptr)
         EXPECT_NE (fallback->getFile(), config->getFile());

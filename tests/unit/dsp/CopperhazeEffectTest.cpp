@@ -12,100 +12,101 @@ namespace ref = copperhaze::test::reference;
 
 namespace
 {
-    struct Setting
-    {
-        const char* name;
-        float warmth, drive, extraHeat, level;
-    };
+struct Setting
+{
+    const char* name;
+    float warmth, drive, extraHeat, level;
+};
 
-    void setParameter (CopperhazeProcessor& processor, const juce::String& id, float value)
+void setParameter (CopperhazeProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** Sets the four effect parameters and runs the processor's deferred update at once. */
+void applySetting (CopperhazeProcessor& processor, const Setting& s)
+{
+    setParameter (processor, "warmth", s.warmth);
+    setParameter (processor, "drive", s.drive);
+    setParameter (processor, "extra_heat", s.extraHeat);
+    setParameter (processor, "level", s.level);
+    processor.handleUpdateNowIfNeeded();
+}
+
+/** The processor and the reference, started from the same generator and seeds. */
+struct EffectPair
+{
+    CopperhazeProcessor processor;
+    ref::Effect expected;
+
+    explicit EffectPair (const Setting& s, int announcedBlockSize = 512)
     {
-        auto* parameter = processor.parameters.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        applySetting (processor, s);
+
+        expected.warmthValue = [v = s.warmth] { return v; };
+        expected.driveValue = [v = s.drive] { return v; };
+        expected.levelValue = [v = s.level] { return v; };
+        expected.extraHeatTarget = s.extraHeat;
+
+        cmn::CrtRandom::seed (1);
+        expected.context.random.state = 1;
+        expected.context.seeds = { 3, 1700020, 1234567, 0 };
+        StageNoise::driveSeedLeft = expected.context.seeds.driveLeft;
+        StageNoise::driveSeedRight = expected.context.seeds.driveRight;
+        StageNoise::warmthSeedLeft = expected.context.seeds.warmthLeft;
+        StageNoise::warmthSeedRight = expected.context.seeds.warmthRight;
+
+        // prepareToPlay sets the smoothing to rest at the new values and resets the stages.
+        processor.prepareToPlay (48000.0, announcedBlockSize);
+        expected.prepare (48000.0);
     }
 
-    /** Sets the four effect parameters and runs the processor's deferred update at once. */
-    void applySetting (CopperhazeProcessor& processor, const Setting& s)
+    ~EffectPair()
     {
-        setParameter (processor, "warmth", s.warmth);
-        setParameter (processor, "drive", s.drive);
-        setParameter (processor, "extra_heat", s.extraHeat);
-        setParameter (processor, "level", s.level);
-        processor.handleUpdateNowIfNeeded();
+        processor.releaseResources();
     }
 
-    /** The processor and the reference, started from the same generator and seeds. */
-    struct EffectPair
+    /** Runs the effect's processing (without the frame's gains and bypass) block by block. */
+    Outputs runEffect (const TestSignal& signal, const std::vector<int>& blockSizes, bool mono, Outputs& reference)
     {
-        CopperhazeProcessor processor;
-        ref::Effect expected;
+        Outputs actual { signal.left, signal.right };
+        reference = actual;
+        juce::MidiBuffer midi;
+        int start = 0;
 
-        explicit EffectPair (const Setting& s, int announcedBlockSize = 512)
+        for (const int size : blockSizes)
         {
-            applySetting (processor, s);
+            float* channels[2] = { actual.left.data() + start, actual.right.data() + start };
+            juce::AudioBuffer<float> buffer (channels, mono ? 1 : 2, size);
+            processor.processEffect (buffer, midi);
 
-            expected.warmthValue = [v = s.warmth] { return v; };
-            expected.driveValue = [v = s.drive] { return v; };
-            expected.levelValue = [v = s.level] { return v; };
-            expected.extraHeatTarget = s.extraHeat;
-
-            cmn::CrtRandom::seed (1);
-            expected.context.random.state = 1;
-            expected.context.seeds = { 3, 1700020, 1234567, 0 };
-            StageNoise::driveSeedLeft = expected.context.seeds.driveLeft;
-            StageNoise::driveSeedRight = expected.context.seeds.driveRight;
-            StageNoise::warmthSeedLeft = expected.context.seeds.warmthLeft;
-            StageNoise::warmthSeedRight = expected.context.seeds.warmthRight;
-
-            // prepareToPlay sets the smoothing to rest at the new values and resets the stages.
-            processor.prepareToPlay (48000.0, announcedBlockSize);
-            expected.prepare (48000.0);
+            expected.process (reference.left.data() + start, mono ? nullptr : reference.right.data() + start, size);
+            start += size;
         }
 
-        ~EffectPair()
-        {
-            processor.releaseResources();
-        }
-
-        /** Runs the effect's processing (without the frame's gains and bypass) block by block. */
-        Outputs runEffect (const TestSignal& signal, const std::vector<int>& blockSizes, bool mono, Outputs& reference)
-        {
-            Outputs actual { signal.left, signal.right };
-            reference = actual;
-            juce::MidiBuffer midi;
-            int start = 0;
-
-            for (const int size : blockSizes)
-            {
-                float* channels[2] = { actual.left.data() + start, actual.right.data() + start };
-                juce::AudioBuffer<float> buffer (channels, mono ? 1 : 2, size);
-                processor.processEffect (buffer, midi);
-
-                expected.process (reference.left.data() + start, mono ? nullptr : reference.right.data() + start, size);
-                start += size;
-            }
-
-            return actual;
-        }
-    };
-
-    std::string settingName (const testing::TestParamInfo<Setting>& info)
-    {
-        return info.param.name;
+        return actual;
     }
+};
 
-    int sum (const std::vector<int>& sizes)
-    {
-        int total = 0;
-        for (const int s : sizes)
-            total += s;
-        return total;
-    }
+std::string settingName (const testing::TestParamInfo<Setting>& info)
+{
+    return info.param.name;
+}
+
+int sum (const std::vector<int>& sizes)
+{
+    int total = 0;
+    for (const int s : sizes)
+        total += s;
+    return total;
+}
 }
 
 //==============================================================================
-class CopperhazeEffectOutput : public testing::TestWithParam<Setting> {};
+class CopperhazeEffectOutput : public testing::TestWithParam<Setting>
+{};
 
 TEST_P (CopperhazeEffectOutput, MatchesTheFormulasWithBlocksLongerAndShorterThanAnnounced)
 {
@@ -151,17 +152,17 @@ TEST_P (CopperhazeEffectOutput, SilenceAfterSignalMatchesTheFormulas)
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, CopperhazeEffectOutput,
-    testing::Values (Setting { "Defaults", 50, 50, 0, 50 },
-                     Setting { "Drive0", 50, 0, 0, 50 },
-                     Setting { "Drive100", 50, 100, 0, 50 },
-                     Setting { "ExtraHeat50", 50, 50, 50, 50 },
-                     Setting { "ExtraHeat100", 50, 50, 100, 50 },
-                     Setting { "Warmth0", 0, 50, 0, 50 },
-                     Setting { "Warmth100", 100, 50, 0, 50 },
-                     Setting { "Level100", 50, 50, 0, 100 },
-                     Setting { "AllHigh", 100, 100, 100, 100 },
-                     Setting { "AllLow", 0, 0, 0, 1 }),
-    settingName);
+                          testing::Values (Setting { "Defaults", 50, 50, 0, 50 },
+                                           Setting { "Drive0", 50, 0, 0, 50 },
+                                           Setting { "Drive100", 50, 100, 0, 50 },
+                                           Setting { "ExtraHeat50", 50, 50, 50, 50 },
+                                           Setting { "ExtraHeat100", 50, 50, 100, 50 },
+                                           Setting { "Warmth0", 0, 50, 0, 50 },
+                                           Setting { "Warmth100", 100, 50, 0, 50 },
+                                           Setting { "Level100", 50, 50, 0, 100 },
+                                           Setting { "AllHigh", 100, 100, 100, 100 },
+                                           Setting { "AllLow", 0, 0, 0, 1 }),
+                          settingName);
 
 TEST (CopperhazeEffect, LevelZeroGivesExactSilence)
 {

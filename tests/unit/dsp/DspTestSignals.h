@@ -24,7 +24,7 @@ struct TestSignal
         for (int i = 0; i < numSamples; ++i)
         {
             const double t = i / 48000.0;
-            left[(size_t) i]  = (float) (amplitude * (1.1 * std::sin (twoPi * 220.0 * t) + 0.25 * std::sin (twoPi * 3170.0 * t)));
+            left[(size_t) i] = (float) (amplitude * (1.1 * std::sin (twoPi * 220.0 * t) + 0.25 * std::sin (twoPi * 3170.0 * t)));
             right[(size_t) i] = (float) (amplitude * (0.8 * std::sin (twoPi * 330.0 * t + 0.5) + 0.3 * std::sin (twoPi * 5120.0 * t)));
 
             if (i % 97 == 0)

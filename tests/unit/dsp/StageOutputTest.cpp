@@ -15,89 +15,89 @@ using Smoothed = cmn::SmoothedFloat;
 
 namespace
 {
-    /** Uneven block sizes, so nothing may depend on where a block starts or ends. */
-    const std::vector<int> blockSizes { 1, 7, 64, 65, 200, 512, 3, 1000, 2048, 100 };
+/** Uneven block sizes, so nothing may depend on where a block starts or ends. */
+const std::vector<int> blockSizes { 1, 7, 64, 65, 200, 512, 3, 1000, 2048, 100 };
 
-    int totalLength()
+int totalLength()
+{
+    int total = 0;
+    for (const int size : blockSizes)
+        total += size;
+    return total;
+}
+
+/** A parameter's smoothing: a constant value, or a ramp from start to target. */
+struct ParamCourse
+{
+    float start, target;
+    int rampLength;
+
+    Smoothed makeSmoothing() const
     {
-        int total = 0;
-        for (const int size : blockSizes)
-            total += size;
-        return total;
+        Smoothed s;
+        s.reset (rampLength);
+        s.setCurrentAndTargetValue (start);
+        s.setTargetValue (target);
+        return s;
+    }
+};
+
+/** Starts the product's and the reference's generator and seeds at the same values. */
+ref::Context makeMatchingContext()
+{
+    ref::Context context;
+    cmn::CrtRandom::seed (1);
+    context.random.state = 1;
+
+    // Close to the turn of the seed sequence, so a run goes through it.
+    context.seeds = { 1699990, 5, 1700000, 77 };
+    StageNoise::driveSeedLeft = context.seeds.driveLeft;
+    StageNoise::driveSeedRight = context.seeds.driveRight;
+    StageNoise::warmthSeedLeft = context.seeds.warmthLeft;
+    StageNoise::warmthSeedRight = context.seeds.warmthRight;
+    return context;
+}
+
+/** Runs the product in place over the block sequence (as the effect does) and the reference
+    into separate buffers; a mono run hands both a one-channel buffer. */
+template <typename Product, typename Reference>
+std::pair<Outputs, Outputs> runBoth (const TestSignal& signal, bool mono, Product&& product, Reference&& reference)
+{
+    Outputs actual { signal.left, signal.right }, expected;
+    expected.left.resize (signal.left.size());
+    expected.right.resize (signal.right.size());
+
+    int start = 0;
+    int blockIndex = 0;
+
+    for (const int size : blockSizes)
+    {
+        if (start + size > (int) signal.left.size())
+            break;
+
+        float* io[2] = { actual.left.data() + start, mono ? nullptr : actual.right.data() + start };
+        const float* in[2] = { io[0], io[1] };
+        product (blockIndex, in, io, size);
+
+        reference (blockIndex, signal.left.data() + start, mono ? nullptr : signal.right.data() + start,
+                   expected.left.data() + start, mono ? nullptr : expected.right.data() + start, size);
+        start += size;
+        ++blockIndex;
     }
 
-    /** A parameter's smoothing: a constant value, or a ramp from start to target. */
-    struct ParamCourse
+    return { actual, expected };
+}
+
+void expectMatch (const std::pair<Outputs, Outputs>& result, bool mono)
+{
+    const auto& [actual, expected] = result;
+    EXPECT_TRUE (blocksMatch (actual.left, expected.left, stageTolerance (expected.left))) << "left";
+
+    if (! mono)
     {
-        float start, target;
-        int rampLength;
-
-        Smoothed makeSmoothing() const
-        {
-            Smoothed s;
-            s.reset (rampLength);
-            s.setCurrentAndTargetValue (start);
-            s.setTargetValue (target);
-            return s;
-        }
-    };
-
-    /** Starts the product's and the reference's generator and seeds at the same values. */
-    ref::Context makeMatchingContext()
-    {
-        ref::Context context;
-        cmn::CrtRandom::seed (1);
-        context.random.state = 1;
-
-        // Close to the turn of the seed sequence, so a run goes through it.
-        context.seeds = { 1699990, 5, 1700000, 77 };
-        StageNoise::driveSeedLeft = context.seeds.driveLeft;
-        StageNoise::driveSeedRight = context.seeds.driveRight;
-        StageNoise::warmthSeedLeft = context.seeds.warmthLeft;
-        StageNoise::warmthSeedRight = context.seeds.warmthRight;
-        return context;
+        EXPECT_TRUE (blocksMatch (actual.right, expected.right, stageTolerance (expected.right))) << "right";
     }
-
-    /** Runs the product in place over the block sequence (as the effect does) and the reference
-        into separate buffers; a mono run hands both a one-channel buffer. */
-    template <typename Product, typename Reference>
-    std::pair<Outputs, Outputs> runBoth (const TestSignal& signal, bool mono, Product&& product, Reference&& reference)
-    {
-        Outputs actual { signal.left, signal.right }, expected;
-        expected.left.resize (signal.left.size());
-        expected.right.resize (signal.right.size());
-
-        int start = 0;
-        int blockIndex = 0;
-
-        for (const int size : blockSizes)
-        {
-            if (start + size > (int) signal.left.size())
-                break;
-
-            float* io[2] = { actual.left.data() + start, mono ? nullptr : actual.right.data() + start };
-            const float* in[2] = { io[0], io[1] };
-            product (blockIndex, in, io, size);
-
-            reference (blockIndex, signal.left.data() + start, mono ? nullptr : signal.right.data() + start,
-                       expected.left.data() + start, mono ? nullptr : expected.right.data() + start, size);
-            start += size;
-            ++blockIndex;
-        }
-
-        return { actual, expected };
-    }
-
-    void expectMatch (const std::pair<Outputs, Outputs>& result, bool mono)
-    {
-        const auto& [actual, expected] = result;
-        EXPECT_TRUE (blocksMatch (actual.left, expected.left, stageTolerance (expected.left))) << "left";
-
-        if (! mono)
-        {
-            EXPECT_TRUE (blocksMatch (actual.right, expected.right, stageTolerance (expected.right))) << "right";
-        }
-    }
+}
 }
 
 //==============================================================================
@@ -105,23 +105,28 @@ namespace
 //==============================================================================
 namespace
 {
-    enum class Stage { drive, extraHeat, warmth };
+enum class Stage
+{
+    drive,
+    extraHeat,
+    warmth
+};
 
-    /** A stage and the course of its parameter. Drive and Warmth follow the course sample by
-        sample through their smoothing; ExtraHeat reads its target once per block, and the
-        course's target takes over from the fourth block on, so a run also covers a change
-        between blocks. */
-    struct StageCase
-    {
-        const char* name;
-        Stage stage;
-        ParamCourse course;
-    };
+/** A stage and the course of its parameter. Drive and Warmth follow the course sample by
+    sample through their smoothing; ExtraHeat reads its target once per block, and the
+    course's target takes over from the fourth block on, so a run also covers a change
+    between blocks. */
+struct StageCase
+{
+    const char* name;
+    Stage stage;
+    ParamCourse course;
+};
 
-    std::string stageCaseName (const testing::TestParamInfo<StageCase>& info)
-    {
-        return info.param.name;
-    }
+std::string stageCaseName (const testing::TestParamInfo<StageCase>& info)
+{
+    return info.param.name;
+}
 }
 
 /** One stage run on the product and on the reference, side by side. */
@@ -134,9 +139,9 @@ protected:
 
         switch (GetParam().stage)
         {
-            case Stage::drive:      return runDrive (signal, mono, context);
-            case Stage::extraHeat:  return runExtraHeat (signal, mono, context);
-            case Stage::warmth:     break;
+            case Stage::drive: return runDrive (signal, mono, context);
+            case Stage::extraHeat: return runExtraHeat (signal, mono, context);
+            case Stage::warmth: break;
         }
 
         return runWarmth (signal, mono, context);
@@ -189,10 +194,10 @@ private:
         auto referenceSmoothing = smoothing;
         const ref::NextValue next = [&] { return referenceSmoothing.getNextValue(); };
 
-        return runBoth (signal, mono,
+        return runBoth (
+            signal, mono,
             [&] (int, const float* const* in, float* const* out, int n) { processDriveStage (drive, smoothing, in, out, n); },
-            [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n)
-                { ref::drive (expectedDrive, context, next, inL, inR, outL, outR, n); });
+            [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n) { ref::drive (expectedDrive, context, next, inL, inR, outL, outR, n); });
     }
 
     std::pair<Outputs, Outputs> runExtraHeat (const TestSignal& signal, bool mono, ref::Context& context)
@@ -210,14 +215,13 @@ private:
 
         auto targetFor = [course] (int blockIndex) { return blockIndex < 3 ? course.start : course.target; };
 
-        return runBoth (signal, mono,
-            [&] (int block, const float* const* in, float* const* out, int n)
-            {
+        return runBoth (
+            signal, mono,
+            [&] (int block, const float* const* in, float* const* out, int n) {
                 smoothing.setTargetValue (targetFor (block));
                 processExtraHeatStage (extraHeat, smoothing, in, out, n);
             },
-            [&] (int block, const float* inL, const float* inR, float* outL, float* outR, int n)
-                { ref::extraHeat (expectedExtraHeat, targetFor (block), inL, inR, outL, outR, n); });
+            [&] (int block, const float* inL, const float* inR, float* outL, float* outR, int n) { ref::extraHeat (expectedExtraHeat, targetFor (block), inL, inR, outL, outR, n); });
     }
 
     std::pair<Outputs, Outputs> runWarmth (const TestSignal& signal, bool mono, ref::Context& context)
@@ -228,10 +232,10 @@ private:
         auto referenceSmoothing = smoothing;
         const ref::NextValue next = [&] { return referenceSmoothing.getNextValue(); };
 
-        return runBoth (signal, mono,
+        return runBoth (
+            signal, mono,
             [&] (int, const float* const* in, float* const* out, int n) { processWarmthStage (warmth, smoothing, in, out, n); },
-            [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n)
-                { ref::warmth (expectedWarmth, context, next, inL, inR, outL, outR, n); });
+            [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n) { ref::warmth (expectedWarmth, context, next, inL, inR, outL, outR, n); });
     }
 };
 
@@ -284,25 +288,25 @@ TEST_P (StageOutput, SilenceAfterSignalMatches)
 }
 
 INSTANTIATE_TEST_SUITE_P (Stages, StageOutput,
-    testing::Values (StageCase { "Drive0", Stage::drive, { 0, 0, 1 } },
-                     StageCase { "Drive13", Stage::drive, { 13, 13, 1 } },
-                     StageCase { "Drive50", Stage::drive, { 50, 50, 1 } },
-                     StageCase { "Drive77", Stage::drive, { 77, 77, 1 } },
-                     StageCase { "Drive100", Stage::drive, { 100, 100, 1 } },
-                     StageCase { "DriveRampUp0To100", Stage::drive, { 0, 100, 2400 } },
-                     StageCase { "DriveRampDown100To20", Stage::drive, { 100, 20, 700 } },
-                     StageCase { "Heat0", Stage::extraHeat, { 0, 0, 1 } },
-                     StageCase { "Heat33", Stage::extraHeat, { 33, 33, 1 } },
-                     StageCase { "Heat50", Stage::extraHeat, { 50, 50, 1 } },
-                     StageCase { "Heat100", Stage::extraHeat, { 100, 100, 1 } },
-                     StageCase { "Heat0Then100", Stage::extraHeat, { 0, 100, 1 } },
-                     StageCase { "Heat100Then7", Stage::extraHeat, { 100, 7, 1 } },
-                     StageCase { "Warmth0", Stage::warmth, { 0, 0, 1 } },
-                     StageCase { "Warmth50", Stage::warmth, { 50, 50, 1 } },
-                     StageCase { "Warmth100", Stage::warmth, { 100, 100, 1 } },
-                     StageCase { "WarmthRampUp0To100", Stage::warmth, { 0, 100, 2400 } },
-                     StageCase { "WarmthRampDown100To0", Stage::warmth, { 100, 0, 1000 } }),
-    stageCaseName);
+                          testing::Values (StageCase { "Drive0", Stage::drive, { 0, 0, 1 } },
+                                           StageCase { "Drive13", Stage::drive, { 13, 13, 1 } },
+                                           StageCase { "Drive50", Stage::drive, { 50, 50, 1 } },
+                                           StageCase { "Drive77", Stage::drive, { 77, 77, 1 } },
+                                           StageCase { "Drive100", Stage::drive, { 100, 100, 1 } },
+                                           StageCase { "DriveRampUp0To100", Stage::drive, { 0, 100, 2400 } },
+                                           StageCase { "DriveRampDown100To20", Stage::drive, { 100, 20, 700 } },
+                                           StageCase { "Heat0", Stage::extraHeat, { 0, 0, 1 } },
+                                           StageCase { "Heat33", Stage::extraHeat, { 33, 33, 1 } },
+                                           StageCase { "Heat50", Stage::extraHeat, { 50, 50, 1 } },
+                                           StageCase { "Heat100", Stage::extraHeat, { 100, 100, 1 } },
+                                           StageCase { "Heat0Then100", Stage::extraHeat, { 0, 100, 1 } },
+                                           StageCase { "Heat100Then7", Stage::extraHeat, { 100, 7, 1 } },
+                                           StageCase { "Warmth0", Stage::warmth, { 0, 0, 1 } },
+                                           StageCase { "Warmth50", Stage::warmth, { 50, 50, 1 } },
+                                           StageCase { "Warmth100", Stage::warmth, { 100, 100, 1 } },
+                                           StageCase { "WarmthRampUp0To100", Stage::warmth, { 0, 100, 2400 } },
+                                           StageCase { "WarmthRampDown100To0", Stage::warmth, { 100, 0, 1000 } }),
+                          stageCaseName);
 
 //==============================================================================
 TEST (DriveStage, DriveZeroIsAClipperScaledByTheSinglePrecisionOnePointOneFive)
@@ -318,7 +322,7 @@ TEST (DriveStage, DriveZeroIsAClipperScaledByTheSinglePrecisionOnePointOneFive)
     const float* in[2] = { io[0], nullptr };
     processDriveStage (state, drive, in, io, (int) input.size());
 
-    const double scale = (double) 1.15f;  // 1.14999998 in single precision
+    const double scale = (double) 1.15f; // 1.14999998 in single precision
 
     for (size_t i = 0; i < input.size(); ++i)
     {
@@ -335,8 +339,7 @@ TEST (ExtraHeatStage, HeldInputSettlesAtTheClosedFormLevelTimesTheHeatGain)
     // to 1, so both integrator passes take d = 1 - x; they settle at accA = d / (1 + K) and
     // at = ac = d K / (1 + K), which makes y = x + 2.5 d K / ((1 + K) 1.187). The output is y
     // times the heat gain, from 0 dB at ExtraHeat 0 down to -12 dB (0.25119) at 100.
-    auto settle = [] (float heat, float x)
-    {
+    auto settle = [] (float heat, float x) {
         cmn::CrtRandom::seed (1);
         ExtraHeatStageState state;
         state.prepare (48000.0);
@@ -396,8 +399,7 @@ TEST (ExtraHeatStage, FirstPreparationSeedsOnceAndLaterOnesOnlyClearTheMemories)
 //==============================================================================
 TEST (WarmthStage, BendsThePositiveAndNegativeHalfWavesUnequally)
 {
-    auto process = [] (float warmthValue, float x)
-    {
+    auto process = [] (float warmthValue, float x) {
         WarmthStageState state;
         state.prepare();
         Smoothed warmth;
@@ -473,8 +475,7 @@ TEST (Stages, SecondPreparationClearsTheMemoriesOfDriveAndWarmth)
     // After prepare, a stage must behave exactly like a fresh one given the same random numbers.
     TestSignal first (900), second (600);
 
-    auto runDrive = [] (DriveStageState& state, TestSignal& signal)
-    {
+    auto runDrive = [] (DriveStageState& state, TestSignal& signal) {
         Smoothed value;
         value.setCurrentAndTargetValue (80.0f);
         float* io[2] = { signal.left.data(), signal.right.data() };
@@ -482,8 +483,7 @@ TEST (Stages, SecondPreparationClearsTheMemoriesOfDriveAndWarmth)
         processDriveStage (state, value, in, io, (int) signal.left.size());
     };
 
-    auto runWarmth = [] (WarmthStageState& state, TestSignal& signal)
-    {
+    auto runWarmth = [] (WarmthStageState& state, TestSignal& signal) {
         Smoothed value;
         value.setCurrentAndTargetValue (80.0f);
         float* io[2] = { signal.left.data(), signal.right.data() };

@@ -9,7 +9,7 @@ using PresetImport = PresetManagerFixture;
 
 namespace
 {
-    const juce::String userAttributes = "drive=\"0.25\" is_user=\"1\"";
+const juce::String userAttributes = "drive=\"0.25\" is_user=\"1\"";
 }
 
 TEST_F (PresetDelete, DeletingTheCurrentPresetLoadsItsNeighbour)
@@ -55,7 +55,7 @@ TEST_F (PresetDelete, RefusedDeletionsChangeNothing)
     struct Case
     {
         const char* what;
-        std::function<void (const juce::File&)> change;   // done to the preset's file after the scan
+        std::function<void (const juce::File&)> change; // done to the preset's file after the scan
         const char* shown;
     };
 
@@ -136,8 +136,7 @@ TEST_F (PresetImport, DroppedFilesGetUniqueNamesAndUidsAndTheLastIsSelected)
     auto& m = makeManager();
 
     const auto drops = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("drops");
-    auto dropped = [&] (const juce::String& name, const juce::String& text)
-    {
+    auto dropped = [&] (const juce::String& name, const juce::String& text) {
         const auto file = drops.getChildFile (name);
         file.getParentDirectory().createDirectory();
         file.replaceWithText (text);

@@ -18,30 +18,30 @@ using namespace copperhaze::test;
 
 namespace
 {
-    /** Puts a folder of fake programs first on PATH for the test's life, or PATH alone. */
-    class ScopedPath
+/** Puts a folder of fake programs first on PATH for the test's life, or PATH alone. */
+class ScopedPath
+{
+public:
+    explicit ScopedPath (const juce::String& path)
     {
-    public:
-        explicit ScopedPath (const juce::String& path)
-        {
-            if (const auto* old = std::getenv ("PATH"))
-                previous = old;
+        if (const auto* old = std::getenv ("PATH"))
+            previous = old;
 
-            ::setenv ("PATH", path.toRawUTF8(), 1);
-        }
-
-        ~ScopedPath()   { ::setenv ("PATH", previous.c_str(), 1); }
-
-    private:
-        std::string previous;
-    };
-
-    /** No child of this process exists, running or finished but not reaped. */
-    bool hasNoChildren()
-    {
-        int status = 0;
-        return ::waitpid (-1, &status, WNOHANG) < 0 && errno == ECHILD;
+        ::setenv ("PATH", path.toRawUTF8(), 1);
     }
+
+    ~ScopedPath() { ::setenv ("PATH", previous.c_str(), 1); }
+
+private:
+    std::string previous;
+};
+
+/** No child of this process exists, running or finished but not reaped. */
+bool hasNoChildren()
+{
+    int status = 0;
+    return ::waitpid (-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
 }
 
 class PresetFolderOpener : public PresetManagerFixture
@@ -59,9 +59,10 @@ protected:
         // Records how many arguments it got and each one on a line of its own, then ends.
         const auto script = bin.getChildFile ("xdg-open");
         ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\n"
-                                             "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
-                                             + record.getFullPathName() + ".part'\n"
-                                             "mv '" + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
+                                             "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                                                 record.getFullPathName() + ".part'\n"
+                                                                            "mv '" +
+                                                 record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
                                              false, false, "\n"));
         ASSERT_TRUE (script.setExecutePermission (true));
     }
@@ -91,7 +92,7 @@ TEST_F (PresetFolderOpener, StartsTheOpenerWithThePathAsOneArgument)
 
     ASSERT_TRUE (eventually ([this] { return record.existsAsFile(); }, 10000));
     EXPECT_EQ (recordedArguments(), juce::StringArray (juce::String ("1"), odd.getFullPathName()));
-    EXPECT_TRUE (odd.isDirectory());   // made when it was missing
+    EXPECT_TRUE (odd.isDirectory()); // made when it was missing
     EXPECT_FALSE (home.getChildFile ("pwned").exists());
     EXPECT_FALSE (home.getChildFile ("pwned2").exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());

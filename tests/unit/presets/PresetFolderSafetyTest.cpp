@@ -14,39 +14,39 @@ using cmn::PluginPresetManager;
 
 namespace
 {
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 
-    /** Every entry under the folder (links not followed) with its type, size and time. */
-    std::map<std::string, std::string> snapshot (const juce::File& root)
+/** Every entry under the folder (links not followed) with its type, size and time. */
+std::map<std::string, std::string> snapshot (const juce::File& root)
+{
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+
+    for (fs::recursive_directory_iterator it (root.getFullPathName().toStdString(),
+                                              fs::directory_options::skip_permission_denied, error),
+         end;
+         it != end; it.increment (error))
     {
-        std::map<std::string, std::string> entries;
-        std::error_code error;
+        const auto status = it->symlink_status (error);
+        std::string description = std::to_string ((int) status.type());
 
-        for (fs::recursive_directory_iterator it (root.getFullPathName().toStdString(),
-                                                  fs::directory_options::skip_permission_denied, error), end;
-             it != end; it.increment (error))
-        {
-            const auto status = it->symlink_status (error);
-            std::string description = std::to_string ((int) status.type());
+        if (fs::is_regular_file (status))
+            description += " " + std::to_string (fs::file_size (it->path(), error)) + " " + std::to_string (fs::last_write_time (it->path(), error).time_since_epoch().count());
 
-            if (fs::is_regular_file (status))
-                description += " " + std::to_string (fs::file_size (it->path(), error)) + " "
-                             + std::to_string (fs::last_write_time (it->path(), error).time_since_epoch().count());
-
-            entries[it->path().string()] = description;
-        }
-
-        return entries;
+        entries[it->path().string()] = description;
     }
 
-    bool hasParameterValues (const juce::XmlElement& preset)
-    {
-        for (auto* id : { "in_level", "bypass", "out_level", "warmth", "drive", "extra_heat", "level" })
-            if (preset.hasAttribute (id))
-                return true;
+    return entries;
+}
 
-        return false;
-    }
+bool hasParameterValues (const juce::XmlElement& preset)
+{
+    for (auto* id : { "in_level", "bypass", "out_level", "warmth", "drive", "extra_heat", "level" })
+        if (preset.hasAttribute (id))
+            return true;
+
+    return false;
+}
 }
 
 class PresetFolderSafety : public PresetFolderFixture
@@ -82,12 +82,11 @@ TEST_F (PresetFolderSafety, DoctypesNeverReachOtherFilesOrDevices)
     ASSERT_TRUE (secret.replaceWithText ("TOP-SECRET"));
 
     const std::vector<std::pair<juce::String, juce::String>> files {
-        { "device-entity.cz_preset",   "<!DOCTYPE P [<!ENTITY z SYSTEM \"/dev/zero\">]><P drive=\"&z;\"/>" },
-        { "device-dtd.cz_preset",      "<!DOCTYPE P SYSTEM \"/dev/urandom\"><P drive=\"&x;\"/>" },
-        { "file-entity.cz_preset",     "<?xml version=\"1.0\"?><!DOCTYPE P [<!ENTITY s SYSTEM \""
-                                         + secret.getFullPathName() + "\">]><P drive=\"0.5\" preset_name=\"&s;\"/>" },
-        { "relative-dtd.cz_preset",    "<!DOCTYPE P SYSTEM \"../../../../../secret.txt\"><P preset_name=\"&s;\"/>" },
-        { "self-reference.cz_preset",  "<!DOCTYPE P [<!ENTITY a \"&a;&a;\">]><P preset_name=\"&a;\"/>" },
+        { "device-entity.cz_preset", "<!DOCTYPE P [<!ENTITY z SYSTEM \"/dev/zero\">]><P drive=\"&z;\"/>" },
+        { "device-dtd.cz_preset", "<!DOCTYPE P SYSTEM \"/dev/urandom\"><P drive=\"&x;\"/>" },
+        { "file-entity.cz_preset", "<?xml version=\"1.0\"?><!DOCTYPE P [<!ENTITY s SYSTEM \"" + secret.getFullPathName() + "\">]><P drive=\"0.5\" preset_name=\"&s;\"/>" },
+        { "relative-dtd.cz_preset", "<!DOCTYPE P SYSTEM \"../../../../../secret.txt\"><P preset_name=\"&s;\"/>" },
+        { "self-reference.cz_preset", "<!DOCTYPE P [<!ENTITY a \"&a;&a;\">]><P preset_name=\"&a;\"/>" },
     };
 
     for (const auto& [name, text] : files)

@@ -14,8 +14,8 @@ namespace copperhaze::test
 class BareEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit BareEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p)   { setSize (900, 600); }
-    ~BareEditor() override                                  { cmn::FullClientDialog::deleteDialogsOf (*this); }
+    explicit BareEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (900, 600); }
+    ~BareEditor() override { cmn::FullClientDialog::deleteDialogsOf (*this); }
     void paint (juce::Graphics&) override {}
 };
 
@@ -24,7 +24,11 @@ class MovablePresetManager : public cmn::PluginPresetManager
 {
 public:
     using cmn::PluginPresetManager::PluginPresetManager;
-    void setPresetFolder (const juce::File& f)     { presetFolder = f; refresh(); }
+    void setPresetFolder (const juce::File& f)
+    {
+        presetFolder = f;
+        refresh();
+    }
 };
 
 /** The preset folder fixture with a combo box inside an editor and helpers to read what the
@@ -60,11 +64,11 @@ protected:
         profile links back into the Unix home and a walk through it would never end. */
     static juce::File watchedRoot()
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         return cmn::getDefaultPresetFolder().getParentDirectory().getParentDirectory().getParentDirectory();
-       #else
+#else
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-       #endif
+#endif
     }
 
     /** Every file and folder under the watched root, as paths relative to it; links are listed,
@@ -76,8 +80,7 @@ protected:
 
         for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories,
                                                                 juce::File::FollowSymlinks::no))
-            entries.insert (entry.getFile().getRelativePathFrom (root).replaceCharacter ('\\', '/')
-                            + (entry.isDirectory() ? "/" : ""));
+            entries.insert (entry.getFile().getRelativePathFrom (root).replaceCharacter ('\\', '/') + (entry.isDirectory() ? "/" : ""));
 
         return entries;
     }
@@ -148,8 +151,7 @@ protected:
             else if (item.subMenu != nullptr)
                 parts.add (item.text + ">{" + describeMenu (*item.subMenu) + "}");
             else
-                parts.add (item.text + "=" + juce::String (item.itemID) + (item.isEnabled ? "" : "(disabled)")
-                           + (item.isTicked ? "(ticked)" : ""));
+                parts.add (item.text + "=" + juce::String (item.itemID) + (item.isEnabled ? "" : "(disabled)") + (item.isTicked ? "(ticked)" : ""));
         }
 
         return parts.joinIntoString (", ");

@@ -10,33 +10,38 @@ using PresetSave = PresetManagerFixture;
 
 namespace
 {
-    int utf8Bytes (const juce::String& text)
-    {
-        return (int) text.getNumBytesAsUTF8();
-    }
+int utf8Bytes (const juce::String& text)
+{
+    return (int) text.getNumBytesAsUTF8();
+}
 }
 
 TEST_F (PresetSave, UniqueNamesCountOnFromTheTakenOne)
 {
-    struct Case { std::vector<const char*> taken; const char* name; const char* expected; };
+    struct Case
+    {
+        std::vector<const char*> taken;
+        const char* name;
+        const char* expected;
+    };
 
     const Case cases[] = {
-        { {},                         "Lead",           "Lead" },
-        { { "Lead" },                 "Lead",           "Lead(1)" },
-        { { "Lead", "Lead(1)" },      "Lead",           "Lead(2)" },
-        { { "Lead(4)" },              "Lead(4)",        "Lead(5)" },
-        { { "Lead (7)" },             "Lead (7)",       "Lead (8)" },
-        { { "(3)" },                  "(3)",            "(3)(1)" },
-        { { "Lead" },                 "LEAD",           "LEAD(1)" },
-        { { "Lead()" },               "Lead()",         "Lead(1)" },
-        { {},                         "",               "My Preset" },
-        { { "My Preset" },            "",               "My Preset(1)" },
-        { {},                         "default",        "default(1)" },
+        { {}, "Lead", "Lead" },
+        { { "Lead" }, "Lead", "Lead(1)" },
+        { { "Lead", "Lead(1)" }, "Lead", "Lead(2)" },
+        { { "Lead(4)" }, "Lead(4)", "Lead(5)" },
+        { { "Lead (7)" }, "Lead (7)", "Lead (8)" },
+        { { "(3)" }, "(3)", "(3)(1)" },
+        { { "Lead" }, "LEAD", "LEAD(1)" },
+        { { "Lead()" }, "Lead()", "Lead(1)" },
+        { {}, "", "My Preset" },
+        { { "My Preset" }, "", "My Preset(1)" },
+        { {}, "default", "default(1)" },
         // More digits than an int holds: no number is read, so nothing overflows.
-        { { "x(99999999999)" },       "x(99999999999)", "x(99999999999)(1)" },
-        { { "Lead(2147483647)" },     "Lead(2147483647)", "Lead(2147483647)(1)" },
+        { { "x(99999999999)" }, "x(99999999999)", "x(99999999999)(1)" },
+        { { "Lead(2147483647)" }, "Lead(2147483647)", "Lead(2147483647)(1)" },
         // Found in sub-folders too, and in the "User" group.
-        { { "Group/Pad", "User/Pad(1)" }, "Pad",        "Pad(2)" },
+        { { "Group/Pad", "User/Pad(1)" }, "Pad", "Pad(2)" },
     };
 
     for (const auto& c : cases)
@@ -63,31 +68,36 @@ TEST_F (PresetSave, UniqueNamesCountOnFromTheTakenOne)
 
 TEST_F (PresetSave, TypedNamesLandInsideUserWhateverTheyHold)
 {
-    struct Case { juce::String typed; juce::String file; juce::String presetName; };
+    struct Case
+    {
+        juce::String typed;
+        juce::String file;
+        juce::String presetName;
+    };
 
     const Case cases[] = {
-        { "Bass/Fat",                 "Bass/Fat.cz_preset",        "Fat" },
-        { "a\\b",                     "a/b.cz_preset",             "b" },
-        { "  Lead  ",                 "Lead.cz_preset",            "Lead" },
-        { "A:B",                      "AB.cz_preset",              "A:B" },
-        { "",                         ".cz_preset",                "" },
-        { "../../evil",               "evil.cz_preset",            "evil" },
-        { "..\\..\\..\\evil",         "evil.cz_preset",            "evil" },
-        { "a/./b/.../c",              "a/b/c.cz_preset",           "c" },
-        { "..",                       ".cz_preset",                ".." },
-        { "~/x",                      "x.cz_preset",               "x" },
-        { "~root/x",                  "root/x.cz_preset",          "x" },
-        { "~Lead",                    "Lead.cz_preset",            "~Lead" },
-        { "/etc/passwd",              "etc/passwd.cz_preset",      "passwd" },
-        { "C:\\Windows\\evil",        "C/Windows/evil.cz_preset",  "evil" },
-        { "\\\\server\\share\\x",     "server/share/x.cz_preset",  "x" },
-        { "con/nul",                  "_con/_nul.cz_preset",       "nul" },
-        { "LPT1.txt/Com9",            "_LPT1.txt/_Com9.cz_preset", "Com9" },
-        { "dots./x",                  "dots/x.cz_preset",          "x" },
-        { "a<b>c|d?e*f\"g",           "abcdefg.cz_preset",         "a<b>c|d?e*f\"g" },
-        { "tab\there",                "tabhere.cz_preset",         "tab\there" },
-        { "//a//b//",                 "a/b.cz_preset",             "b" },
-        { "'a/b'/c",                  "'ab'/c.cz_preset",          "c" },
+        { "Bass/Fat", "Bass/Fat.cz_preset", "Fat" },
+        { "a\\b", "a/b.cz_preset", "b" },
+        { "  Lead  ", "Lead.cz_preset", "Lead" },
+        { "A:B", "AB.cz_preset", "A:B" },
+        { "", ".cz_preset", "" },
+        { "../../evil", "evil.cz_preset", "evil" },
+        { "..\\..\\..\\evil", "evil.cz_preset", "evil" },
+        { "a/./b/.../c", "a/b/c.cz_preset", "c" },
+        { "..", ".cz_preset", ".." },
+        { "~/x", "x.cz_preset", "x" },
+        { "~root/x", "root/x.cz_preset", "x" },
+        { "~Lead", "Lead.cz_preset", "~Lead" },
+        { "/etc/passwd", "etc/passwd.cz_preset", "passwd" },
+        { "C:\\Windows\\evil", "C/Windows/evil.cz_preset", "evil" },
+        { "\\\\server\\share\\x", "server/share/x.cz_preset", "x" },
+        { "con/nul", "_con/_nul.cz_preset", "nul" },
+        { "LPT1.txt/Com9", "_LPT1.txt/_Com9.cz_preset", "Com9" },
+        { "dots./x", "dots/x.cz_preset", "x" },
+        { "a<b>c|d?e*f\"g", "abcdefg.cz_preset", "a<b>c|d?e*f\"g" },
+        { "tab\there", "tabhere.cz_preset", "tab\there" },
+        { "//a//b//", "a/b.cz_preset", "b" },
+        { "'a/b'/c", "'ab'/c.cz_preset", "c" },
     };
 
     for (const auto& c : cases)
@@ -366,16 +376,16 @@ TEST_F (PresetSaveFailure, WritePresetFileNeverReplacesWhatIsThere)
 //==============================================================================
 namespace
 {
-    /** Counts calls and deletions of a save-as callback. */
-    struct CountingCallback : juce::ModalComponentManager::Callback
-    {
-        CountingCallback (int& c, int& d) : calls (c), deletions (d) {}
-        ~CountingCallback() override                    { ++deletions; }
-        void modalStateFinished (int) override          { ++calls; }
+/** Counts calls and deletions of a save-as callback. */
+struct CountingCallback : juce::ModalComponentManager::Callback
+{
+    CountingCallback (int& c, int& d) : calls (c), deletions (d) {}
+    ~CountingCallback() override { ++deletions; }
+    void modalStateFinished (int) override { ++calls; }
 
-        int& calls;
-        int& deletions;
-    };
+    int& calls;
+    int& deletions;
+};
 }
 
 TEST_F (PresetSave, SaveAsAsksOverTheEditorAndItsCallbackIsDeletedOnce)

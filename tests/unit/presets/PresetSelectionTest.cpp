@@ -10,16 +10,16 @@ using PresetSelection = PresetManagerFixture;
 
 namespace
 {
-    /** Counts the change messages of a broadcaster. */
-    struct ChangeCounter : juce::ChangeListener
-    {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)   { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override         { ++count; }
+/** Counts the change messages of a broadcaster. */
+struct ChangeCounter : juce::ChangeListener
+{
+    explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
+    ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
 
-        juce::ChangeBroadcaster& broadcaster;
-        int count = 0;
-    };
+    juce::ChangeBroadcaster& broadcaster;
+    int count = 0;
+};
 }
 
 TEST_F (PresetSelection, TheComboListsEveryPresetAndTheMenuNestsFactoryFolders)
@@ -77,10 +77,10 @@ TEST_F (PresetSelection, FindersTakeUidItemIdAndFile)
     EXPECT_FALSE (m.findPresetByFile (juce::File(), info));
     EXPECT_FALSE (m.findPresetByFile (folder.getChildFile ("Amp"), info));
 
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     // Paths compare exactly where the file system does.
     EXPECT_FALSE (m.findPresetByFile (folder.getChildFile ("amp/lead.cz_preset"), info));
-   #endif
+#endif
 
     // A file deleted since the last refresh is not found, though the tree still lists it.
     ASSERT_TRUE (file.deleteFile());
@@ -185,7 +185,7 @@ TEST_F (PresetSelection, TheModifiedMarkFollowsAMoveAndItsUndo)
 
     EXPECT_TRUE (m.isCurrentPresetModified());
     EXPECT_TRUE (m.isCurrentPresetUser() == false);
-    EXPECT_FALSE (combo->presetModified);   // not before the asynchronous update
+    EXPECT_FALSE (combo->presetModified); // not before the asynchronous update
     runPendingMessages();
     EXPECT_TRUE (combo->presetModified);
 

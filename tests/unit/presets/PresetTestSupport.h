@@ -35,8 +35,7 @@ protected:
     /** A preset file as this system writes it, with the given attributes after the tag. */
     juce::File writePreset (const juce::String& relativePath, const juce::String& attributes = "drive=\"0.25\"")
     {
-        return write (relativePath, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Verkano-CopperhazeEx "
-                                        + attributes + "/>\r\n");
+        return write (relativePath, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Verkano-CopperhazeEx " + attributes + "/>\r\n");
     }
 
     static juce::StringArray tagsOf (const juce::XmlElement& parent)

@@ -125,8 +125,7 @@ TEST_F (PresetTree, UidsComeFromTheFileOrElseFromItsPath)
 
 TEST_F (PresetTree, AFileClaimingTheDefaultUidIsListedUnderItsPathAndLeftAlone)
 {
-    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<X drive=\"0.9\" uid=\""
-                              + juce::String (cmn::defaultPresetUid) + "\"/>\r\n";
+    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<X drive=\"0.9\" uid=\"" + juce::String (cmn::defaultPresetUid) + "\"/>\r\n";
     std::vector<juce::File> files;
 
     for (int i = 0; i < 200; ++i)
@@ -152,8 +151,7 @@ TEST_F (PresetTree, AFileClaimingTheDefaultUidIsListedUnderItsPathAndLeftAlone)
     }
 
     // Every level is in order.
-    std::function<void (const juce::XmlElement&)> expectSorted = [&] (const juce::XmlElement& parent)
-    {
+    std::function<void (const juce::XmlElement&)> expectSorted = [&] (const juce::XmlElement& parent) {
         const juce::XmlElement* previous = nullptr;
 
         for (auto* child : parent.getChildIterator())
@@ -176,20 +174,28 @@ TEST_F (PresetTree, TheOrderIsAStrictWeakOrderingForAnySiblings)
 {
     juce::OwnedArray<juce::XmlElement> elements;
     auto add = [&] (const juce::String& tag, const juce::String& uid = {}, bool withChild = false,
-                    const juce::String& folderName = {}) -> juce::XmlElement&
-    {
+                    const juce::String& folderName = {}) -> juce::XmlElement& {
         auto* e = elements.add (new juce::XmlElement (tag));
-        if (uid.isNotEmpty())        e->setAttribute ("uid", uid);
-        if (withChild)               e->createNewChildElement ("preset9");
-        if (folderName.isNotEmpty()) e->setAttribute (PluginPresetManager::groupNameAttribute, folderName);
+        if (uid.isNotEmpty())
+            e->setAttribute ("uid", uid);
+        if (withChild)
+            e->createNewChildElement ("preset9");
+        if (folderName.isNotEmpty())
+            e->setAttribute (PluginPresetManager::groupNameAttribute, folderName);
         return *e;
     };
 
     add ("preset1", cmn::defaultPresetUid);
-    add ("preset7", cmn::defaultPresetUid);                 // a second claim of the default uid
-    add ("User"); add ("user", {}, true); add ("USER", {}, true);
-    add ("Bass", {}, true); add ("bass", {}, true); add ("Amp");
-    add ("preset2", "{A}"); add ("preset2", "{B}"); add ("PRESET2", "{C}");
+    add ("preset7", cmn::defaultPresetUid); // a second claim of the default uid
+    add ("User");
+    add ("user", {}, true);
+    add ("USER", {}, true);
+    add ("Bass", {}, true);
+    add ("bass", {}, true);
+    add ("Amp");
+    add ("preset2", "{A}");
+    add ("preset2", "{B}");
+    add ("PRESET2", "{C}");
     add ("preset10", "{D}", true);
     add ("_01_Bass", {}, true, "01 Bass");
     add ("My_Presets", {}, false, "User");
@@ -342,8 +348,8 @@ TEST_F (PresetTree, LoadingAFileCopiesItsRootOrLeavesTheTargetAlone)
 TEST_F (PresetTree, PresetInfoReadsUserFlagsAndNumbersLeniently)
 {
     const std::pair<const char*, bool> flags[] = {
-        { "1", true }, { "  yes", true }, { "True", true }, { "y", true }, { "0", false }, { "no", false },
-        { "false", false }, { "", false }, { "2", false } };
+        { "1", true }, { "  yes", true }, { "True", true }, { "y", true }, { "0", false }, { "no", false }, { "false", false }, { "", false }, { "2", false }
+    };
 
     for (const auto& [text, expected] : flags)
     {
@@ -357,8 +363,7 @@ TEST_F (PresetTree, PresetInfoReadsUserFlagsAndNumbersLeniently)
     EXPECT_FALSE (PluginPresetManager::readPresetInfo (e).isUser);
 
     for (const auto& [text, expected] : std::vector<std::pair<const char*, int>> {
-             { "12", 12 }, { "-2147483648", std::numeric_limits<int>::min() }, { "99999999999", std::numeric_limits<int>::max() },
-             { "x", 0 } })
+             { "12", 12 }, { "-2147483648", std::numeric_limits<int>::min() }, { "99999999999", std::numeric_limits<int>::max() }, { "x", 0 } })
     {
         e.setAttribute ("itemId", text);
         EXPECT_EQ (PluginPresetManager::readPresetInfo (e).itemId, expected) << text;

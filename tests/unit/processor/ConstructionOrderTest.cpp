@@ -12,39 +12,39 @@
 
 namespace
 {
-    /** An effect whose constructor pauses until the test lets it go on, and which records whether
-        message-thread work reached it before it was built. */
-    class PausingEffect : public copperhaze::test::MinimalFrameProcessor
+/** An effect whose constructor pauses until the test lets it go on, and which records whether
+    message-thread work reached it before it was built. */
+class PausingEffect : public copperhaze::test::MinimalFrameProcessor
+{
+public:
+    PausingEffect (std::atomic<PausingEffect*>& underConstruction, juce::WaitableEvent& paused,
+                   juce::WaitableEvent& goOn)
+        : MinimalFrameProcessor (&CopperhazeProcessor::addEffectParameters)
     {
-    public:
-        PausingEffect (std::atomic<PausingEffect*>& underConstruction, juce::WaitableEvent& paused,
-                       juce::WaitableEvent& goOn)
-            : MinimalFrameProcessor (&CopperhazeProcessor::addEffectParameters)
-        {
-            underConstruction = this;
-            paused.signal();
-            goOn.wait (10000);
-            built = true;
-            finishConstruction();
-        }
+        underConstruction = this;
+        paused.signal();
+        goOn.wait (10000);
+        built = true;
+        finishConstruction();
+    }
 
-        ~PausingEffect() override   { prepareForDestruction(); }
+    ~PausingEffect() override { prepareForDestruction(); }
 
-        void initPresetFolder (const juce::File&) override
-        {
-            ++folderCalls;
-            reachedEarly = reachedEarly || ! built;
-        }
+    void initPresetFolder (const juce::File&) override
+    {
+        ++folderCalls;
+        reachedEarly = reachedEarly || ! built;
+    }
 
-        void parameterValueUpdated (const juce::String&, float) override
-        {
-            ++updates;
-            reachedEarly = reachedEarly || ! built;
-        }
+    void parameterValueUpdated (const juce::String&, float) override
+    {
+        ++updates;
+        reachedEarly = reachedEarly || ! built;
+    }
 
-        std::atomic<bool> built { false }, reachedEarly { false };
-        std::atomic<int> folderCalls { 0 }, updates { 0 };
-    };
+    std::atomic<bool> built { false }, reachedEarly { false };
+    std::atomic<int> folderCalls { 0 }, updates { 0 };
+};
 }
 
 TEST (ConstructionOrder, MessageThreadWorkWaitsUntilTheEffectIsBuilt)

@@ -34,7 +34,7 @@ public:
     }
 
     /** Runs the pending asynchronous update now, as the message thread would. */
-    void deliverUpdates()    { handleUpdateNowIfNeeded(); }
+    void deliverUpdates() { handleUpdateNowIfNeeded(); }
 
     /** Prepares for stereo processing at the given rate and block size. */
     void prepareStereo (double rate, int samplesPerBlock)

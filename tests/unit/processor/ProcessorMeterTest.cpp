@@ -9,17 +9,19 @@ using namespace copperhaze::test;
 
 namespace
 {
-    double db (double magnitude)    { return magnitude > 0.0 ? std::max (-96.0, 20.0 * std::log10 (magnitude)) : -96.0; }
+double db (double magnitude) { return magnitude > 0.0 ? std::max (-96.0, 20.0 * std::log10 (magnitude)) : -96.0; }
 }
 
 TEST (ProcessorMeters, InputMeterSeesTheInputAfterTheInputGainOutputMeterTheOutput)
 {
-    const struct { float input, output; } cases[] =
+    const struct
     {
+        float input, output;
+    } cases[] = {
         { std::exp (-0.3f), std::exp (-0.3f) },
-        { 1.0f,             std::exp (-0.3f) },
+        { 1.0f, std::exp (-0.3f) },
         { std::exp (-0.8f), 1.0f },
-        { 0.0f,             1.0f },
+        { 0.0f, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -30,7 +32,7 @@ TEST (ProcessorMeters, InputMeterSeesTheInputAfterTheInputGainOutputMeterTheOutp
         processor.setRaw ("in_level", c.input);
         processor.setRaw ("out_level", c.output);
         processor.deliverUpdates();
-        processor.prepareStereo (48000.0, 480);   // gains at their targets at once
+        processor.prepareStereo (48000.0, 480); // gains at their targets at once
 
         cmn::LevelMeasurer::Client inputClient, outputClient;
         processor.getInputLevelMeasurer()->addClient (&inputClient);
@@ -69,7 +71,7 @@ TEST (ProcessorMeters, AnOutputPushedOverFullScaleSetsTheOutputClipFlagOnly)
 {
     ProbeProcessor processor;
     processor.parameters.getParameter ("bypass")->setValueNotifyingHost (1.0f);
-    processor.setRaw ("out_level", 1.0f);   // +6 dB
+    processor.setRaw ("out_level", 1.0f); // +6 dB
     processor.deliverUpdates();
     processor.prepareStereo (48000.0, 256);
 
@@ -79,7 +81,7 @@ TEST (ProcessorMeters, AnOutputPushedOverFullScaleSetsTheOutputClipFlagOnly)
 
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
-    buffer.setSample (0, 10, 0.7f);   // 0.7 in, about 1.4 out
+    buffer.setSample (0, 10, 0.7f); // 0.7 in, about 1.4 out
     processor.process (buffer);
 
     EXPECT_FALSE (inputClient.clipFlags[0]);

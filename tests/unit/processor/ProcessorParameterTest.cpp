@@ -13,13 +13,13 @@ using namespace copperhaze::test;
 
 namespace
 {
-    const char* const parameterIds[] = { "in_level", "bypass", "out_level", "warmth", "drive", "extra_heat", "level" };
+const char* const parameterIds[] = { "in_level", "bypass", "out_level", "warmth", "drive", "extra_heat", "level" };
 
-    float processingValueOfCurrent (ProbeProcessor& processor, const juce::String& id)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        return processor.getParameterProcessingValue (id, parameter->convertFrom0to1 (parameter->getValue()));
-    }
+float processingValueOfCurrent (ProbeProcessor& processor, const juce::String& id)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    return processor.getParameterProcessingValue (id, parameter->convertFrom0to1 (parameter->getValue()));
+}
 }
 
 TEST (ProcessorConstruction, LayoutHoldsTheFrameAndEffectParametersInOrder)
@@ -28,15 +28,20 @@ TEST (ProcessorConstruction, LayoutHoldsTheFrameAndEffectParametersInOrder)
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), 7);
 
-    const struct { const char* id; const char* name; const char* label; float defaultValue; } expected[] =
+    const struct
     {
-        { "in_level",   "Input",     "",          std::exp (-0.3f) },
-        { "bypass",     "Bypass",    "",          0.0f },
-        { "out_level",  "Output",    "",          std::exp (-0.3f) },
-        { "warmth",     "Warmth",    "Warmth",    0.5f },
-        { "drive",      "Drive",     "Drive",     0.5f },
+        const char* id;
+        const char* name;
+        const char* label;
+        float defaultValue;
+    } expected[] = {
+        { "in_level", "Input", "", std::exp (-0.3f) },
+        { "bypass", "Bypass", "", 0.0f },
+        { "out_level", "Output", "", std::exp (-0.3f) },
+        { "warmth", "Warmth", "Warmth", 0.5f },
+        { "drive", "Drive", "Drive", 0.5f },
         { "extra_heat", "ExtraHeat", "ExtraHeat", 0.0f },
-        { "level",      "Level",     "Level",     0.5f },
+        { "level", "Level", "Level", 0.5f },
     };
 
     for (int i = 0; i < 7; ++i)
@@ -68,12 +73,16 @@ TEST (ProcessorConstruction, LayoutHoldsTheFrameAndEffectParametersInOrder)
 
 TEST (ProcessorConstruction, EffectParameterFactoriesAppendTheirSuffixToIdAndName)
 {
-    const struct { std::unique_ptr<juce::AudioParameterFloat> parameter; const char* id; const char* name; } cases[] =
+    const struct
     {
-        { CopperhazeProcessor::createWarmthParameter ("_b"),    "warmth_b",     "Warmth_b" },
-        { CopperhazeProcessor::createDriveParameter ("2"),      "drive2",       "Drive2" },
-        { CopperhazeProcessor::createExtraHeatParameter ({}),   "extra_heat",   "ExtraHeat" },
-        { CopperhazeProcessor::createLevelParameter ("_x"),     "level_x",      "Level_x" },
+        std::unique_ptr<juce::AudioParameterFloat> parameter;
+        const char* id;
+        const char* name;
+    } cases[] = {
+        { CopperhazeProcessor::createWarmthParameter ("_b"), "warmth_b", "Warmth_b" },
+        { CopperhazeProcessor::createDriveParameter ("2"), "drive2", "Drive2" },
+        { CopperhazeProcessor::createExtraHeatParameter ({}), "extra_heat", "ExtraHeat" },
+        { CopperhazeProcessor::createLevelParameter ("_x"), "level_x", "Level_x" },
     };
 
     for (const auto& c : cases)
@@ -114,14 +123,17 @@ TEST (ProcessorGainLaw, GainPositionsTurnIntoLinearGainsEffectValuesPassUnchange
 {
     ProbeProcessor processor;
 
-    const struct { const char* id; float value; } cases[] =
+    const struct
     {
-        { "in_level", 1.0f },                   // +6 dB
-        { "in_level", std::exp (-0.3f) },       // 0 dB
+        const char* id;
+        float value;
+    } cases[] = {
+        { "in_level", 1.0f },             // +6 dB
+        { "in_level", std::exp (-0.3f) }, // 0 dB
         { "out_level", 0.5f },
-        { "out_level", std::exp (-3.0f) },      // -54 dB
-        { "in_level", std::exp (-5.29f) },      // -99.8 dB, still sound
-        { "in_level", 0.004f },                 // below e^-5.3: silence
+        { "out_level", std::exp (-3.0f) }, // -54 dB
+        { "in_level", std::exp (-5.29f) }, // -99.8 dB, still sound
+        { "in_level", 0.004f },            // below e^-5.3: silence
         { "out_level", 0.0f },
         { "in_level", -0.5f },
         { "warmth", 37.0f },
@@ -147,7 +159,8 @@ TEST (ProcessorGainLaw, GainPositionsTurnIntoLinearGainsEffectValuesPassUnchange
 }
 
 //==============================================================================
-class ParameterSmoothingTest : public testing::TestWithParam<std::pair<double, int>> {};
+class ParameterSmoothingTest : public testing::TestWithParam<std::pair<double, int>>
+{};
 
 TEST_P (ParameterSmoothingTest, ANewValueRampsOverFiftyMilliseconds)
 {
@@ -243,13 +256,23 @@ TEST (ParameterText, BypassShowsOnOrOffAndReadsOnlyOnAndOn)
 
     EXPECT_EQ (bypass->getText (1.0f, 100), "On");
     EXPECT_EQ (bypass->getText (0.0f, 100), "Off");
-    EXPECT_EQ (bypass->getText (1.0f, 1), "On");     // the length limit does not cut it
+    EXPECT_EQ (bypass->getText (1.0f, 1), "On"); // the length limit does not cut it
     EXPECT_EQ (bypass->getText (0.0f, 2), "Off");
 
-    const struct { const char* text; float value; } cases[] =
+    const struct
     {
-        { "On", 1.0f }, { "on", 1.0f }, { "ON", 0.0f }, { "yes", 0.0f }, { "1", 0.0f }, { "true", 0.0f },
-        { "Off", 0.0f }, { "", 0.0f }, { " on", 0.0f },
+        const char* text;
+        float value;
+    } cases[] = {
+        { "On", 1.0f },
+        { "on", 1.0f },
+        { "ON", 0.0f },
+        { "yes", 0.0f },
+        { "1", 0.0f },
+        { "true", 0.0f },
+        { "Off", 0.0f },
+        { "", 0.0f },
+        { " on", 0.0f },
     };
 
     for (const auto& c : cases)
@@ -260,14 +283,19 @@ TEST (ParameterText, EffectValuesUseTheHostsLengthAsDecimalsWithoutTrailingZeros
 {
     ProbeProcessor processor;
 
-    const struct { const char* id; float normalised; int maximumLength; const char* text; } cases[] =
+    const struct
     {
-        { "warmth",     0.5f,  8,    "50." },
-        { "warmth",     0.5f,  0,    "50" },        // JUCE's own formatting has no decimals here
-        { "drive",      0.5f,  2,    "50." },
-        { "level",      1.0f,  8,    "100." },
-        { "level",      0.0f,  3,    "0." },
-        { "extra_heat", 0.01f, 1,    "1." },
+        const char* id;
+        float normalised;
+        int maximumLength;
+        const char* text;
+    } cases[] = {
+        { "warmth", 0.5f, 8, "50." },
+        { "warmth", 0.5f, 0, "50" }, // JUCE's own formatting has no decimals here
+        { "drive", 0.5f, 2, "50." },
+        { "level", 1.0f, 8, "100." },
+        { "level", 0.0f, 3, "0." },
+        { "extra_heat", 0.01f, 1, "1." },
         { "extra_heat", 0.37f, 1024, "37." },
     };
 
@@ -329,8 +357,7 @@ TEST (ProcessorConstruction, CurrentInstanceStaysReadableWhileHostThreadsConstru
     std::vector<std::thread> threads;
 
     for (int t = 0; t < threadCount; ++t)
-        threads.emplace_back ([&made, &running, t]
-        {
+        threads.emplace_back ([&made, &running, t] {
             for (int i = 0; i < perThread; ++i)
                 made[t].push_back (std::make_unique<ProbeProcessor>());
 
@@ -405,15 +432,18 @@ TEST (ProcessorBuses, AcceptsMonoAndStereoWithEqualInputAndOutputOnly)
     ProbeProcessor processor;
     using Set = juce::AudioChannelSet;
 
-    const struct { Set input, output; bool supported; } cases[] =
+    const struct
     {
-        { Set::mono(),         Set::mono(),         true },
-        { Set::stereo(),       Set::stereo(),       true },
-        { Set::mono(),         Set::stereo(),       false },
-        { Set::stereo(),       Set::mono(),         false },
+        Set input, output;
+        bool supported;
+    } cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
         { Set::create5point1(), Set::create5point1(), false },
-        { Set::disabled(),     Set::stereo(),       false },
-        { Set::stereo(),       Set::disabled(),     false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
         { Set::quadraphonic(), Set::quadraphonic(), false },
     };
 

@@ -12,26 +12,26 @@ using namespace copperhaze::test;
 
 namespace
 {
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
 
-        return true;
-    }
+    return true;
+}
 
-    /** Level 0 silences the effect; processes until the fade-in after preparing has ended. */
-    void silenceEffectAndSettle (ProbeProcessor& processor)
-    {
-        processor.setRaw ("level", 0.0f);
-        processor.deliverUpdates();
-        processor.prepareStereo (48000.0, 512);   // ramps end at once at their targets
-        processor.run (makeNoise (2, 4096, 0.5f, 1), 512);
-        ASSERT_FALSE (processor.bypassRamp.isSmoothing());
-        ASSERT_EQ (processor.bypassRamp.getCurrentValue(), 1.0f);
-    }
+/** Level 0 silences the effect; processes until the fade-in after preparing has ended. */
+void silenceEffectAndSettle (ProbeProcessor& processor)
+{
+    processor.setRaw ("level", 0.0f);
+    processor.deliverUpdates();
+    processor.prepareStereo (48000.0, 512); // ramps end at once at their targets
+    processor.run (makeNoise (2, 4096, 0.5f, 1), 512);
+    ASSERT_FALSE (processor.bypassRamp.isSmoothing());
+    ASSERT_EQ (processor.bypassRamp.getCurrentValue(), 1.0f);
+}
 }
 
 TEST (ProcessingPath, ProcessingBeforeTheMessageThreadRanGivesTheRightGain)
@@ -70,7 +70,7 @@ TEST (ProcessingPath, AHostBypassedBlockIsDryAndTheNextBlockRunsTheEffectAgain)
 
     auto processed = in;
     processor.processBlock (processed, midi);
-    EXPECT_EQ (processed.getMagnitude (0, 512), 0.0f);   // the silenced effect ran
+    EXPECT_EQ (processed.getMagnitude (0, 512), 0.0f); // the silenced effect ran
 }
 
 TEST (ProcessingPath, ExtraOutputChannelsAreClearedBeforeAnythingElse)
@@ -88,8 +88,7 @@ TEST (ProcessingPath, ExtraOutputChannelsAreClearedBeforeAnythingElse)
     float secondChannelPeakSeenByHook = -1.0f;
     {
         const juce::ScopedLock sl (processor.hookLock);
-        processor.preProcessHook = [&] (juce::AudioBuffer<float>& block)
-        {
+        processor.preProcessHook = [&] (juce::AudioBuffer<float>& block) {
             secondChannelPeakSeenByHook = block.getMagnitude (1, 0, block.getNumSamples());
         };
     }
@@ -99,7 +98,7 @@ TEST (ProcessingPath, ExtraOutputChannelsAreClearedBeforeAnythingElse)
 
     auto buffer = makeNoise (2, 256, 0.5f, 4);
     const auto left = makeNoise (2, 256, 0.5f, 4);
-    buffer.applyGain (1, 0, 256, 100.0f);   // whatever the host left there
+    buffer.applyGain (1, 0, 256, 100.0f); // whatever the host left there
     processor.process (buffer);
 
     EXPECT_EQ (secondChannelPeakSeenByHook, 0.0f);
@@ -171,7 +170,7 @@ TEST (ProcessingPath, PrepareAndReleaseMarkTheProcessorAndTellItsListeners)
 {
     struct CountingListener : cmn::PluginProcessor::StateListener
     {
-        void processorStateChanged() override   { ++calls; }
+        void processorStateChanged() override { ++calls; }
         int calls = 0;
     } listener;
 
@@ -193,7 +192,8 @@ TEST (ProcessingPath, PrepareAndReleaseMarkTheProcessorAndTellItsListeners)
 }
 
 //==============================================================================
-class BrokenParameterValueTest : public testing::TestWithParam<float> {};
+class BrokenParameterValueTest : public testing::TestWithParam<float>
+{};
 
 TEST_P (BrokenParameterValueTest, NeverGivesANonFiniteOutput)
 {

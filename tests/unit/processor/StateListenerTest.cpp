@@ -12,22 +12,22 @@ using namespace copperhaze::test;
 
 namespace
 {
-    struct RecordingListener : cmn::PluginProcessor::StateListener
+struct RecordingListener : cmn::PluginProcessor::StateListener
+{
+    RecordingListener (std::vector<int>& logToUse, int idToUse) : log (logToUse), id (idToUse) {}
+
+    void processorStateChanged() override
     {
-        RecordingListener (std::vector<int>& logToUse, int idToUse) : log (logToUse), id (idToUse) {}
+        log.push_back (id);
 
-        void processorStateChanged() override
-        {
-            log.push_back (id);
+        if (onCall)
+            onCall();
+    }
 
-            if (onCall)
-                onCall();
-        }
-
-        std::vector<int>& log;
-        int id;
-        std::function<void()> onCall;
-    };
+    std::vector<int>& log;
+    int id;
+    std::function<void()> onCall;
+};
 }
 
 TEST (StateListeners, AreToldLastToFirstAndMayRemoveThemselves)
@@ -62,7 +62,7 @@ TEST (StateListeners, AddingAndRemovingOnAnotherThreadWhileTheHostReleasesIsSafe
     struct CountingListener : cmn::PluginProcessor::StateListener
     {
         explicit CountingListener (std::atomic<int>& c) : count (c) {}
-        void processorStateChanged() override   { ++count; }
+        void processorStateChanged() override { ++count; }
         std::atomic<int>& count;
     };
 
@@ -70,8 +70,7 @@ TEST (StateListeners, AddingAndRemovingOnAnotherThreadWhileTheHostReleasesIsSafe
     processor.addStateListener (&steady);
 
     std::atomic<bool> stop { false };
-    std::thread other ([&]
-    {
+    std::thread other ([&] {
         std::vector<std::unique_ptr<CountingListener>> listeners;
 
         for (int i = 0; i < 64; ++i)

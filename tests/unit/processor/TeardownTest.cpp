@@ -14,91 +14,91 @@ using namespace copperhaze::test;
 
 namespace
 {
-    /** The frame with the effect's parameters and no processing of its own. */
-    class BareEffect : public MinimalFrameProcessor
+/** The frame with the effect's parameters and no processing of its own. */
+class BareEffect : public MinimalFrameProcessor
+{
+public:
+    BareEffect() : MinimalFrameProcessor (&CopperhazeProcessor::addEffectParameters) {}
+
+    void setDrive (float normalised)
     {
-    public:
-        BareEffect() : MinimalFrameProcessor (&CopperhazeProcessor::addEffectParameters) {}
+        parameters.getParameter ("drive")->setValueNotifyingHost (normalised);
+    }
+};
 
-        void setDrive (float normalised)
-        {
-            parameters.getParameter ("drive")->setValueNotifyingHost (normalised);
-        }
-    };
-
-    /** An effect whose updates take a while, and which notes an update that runs after its
-        destruction has begun. Its destructor keeps the object whole for a moment after detaching,
-        so such an update would still find readable memory to be caught in. */
-    class SlowUpdateEffect : public BareEffect
+/** An effect whose updates take a while, and which notes an update that runs after its
+    destruction has begun. Its destructor keeps the object whole for a moment after detaching,
+    so such an update would still find readable memory to be caught in. */
+class SlowUpdateEffect : public BareEffect
+{
+public:
+    explicit SlowUpdateEffect (std::atomic<int>& lateUpdatesToUse) : lateUpdates (lateUpdatesToUse)
     {
-    public:
-        explicit SlowUpdateEffect (std::atomic<int>& lateUpdatesToUse) : lateUpdates (lateUpdatesToUse)
-        {
-            finishConstruction();
-        }
+        finishConstruction();
+    }
 
-        ~SlowUpdateEffect() override
-        {
-            prepareForDestruction();
-            destroying = true;
-            std::this_thread::sleep_for (std::chrono::microseconds (300));
-        }
-
-        void parameterValueUpdated (const juce::String&, float) override
-        {
-            if (destroying)
-                ++lateUpdates;
-
-            std::this_thread::sleep_for (std::chrono::microseconds (30));
-
-            if (destroying)
-                ++lateUpdates;
-        }
-
-    private:
-        std::atomic<int>& lateUpdates;
-        std::atomic<bool> destroying { false };
-    };
-
-    /** An editor whose teardown reaches the effect, as the frame's editor does when it has the
-        processor delete its analysers. */
-    class ClosingEditor : public juce::AudioProcessorEditor
+    ~SlowUpdateEffect() override
     {
-    public:
-        explicit ClosingEditor (cmn::PluginProcessor& p) : juce::AudioProcessorEditor (p), effect (p)
-        {
-            setSize (200, 100);
-        }
+        prepareForDestruction();
+        destroying = true;
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
 
-        ~ClosingEditor() override   { effect.deleteAnalysers(); }
-
-    private:
-        cmn::PluginProcessor& effect;
-    };
-
-    /** Counts the calls that reach its own override of deleteAnalysers. */
-    class EditorEffect : public BareEffect
+    void parameterValueUpdated (const juce::String&, float) override
     {
-    public:
-        explicit EditorEffect (std::atomic<int>& effectCallsToUse) : effectCalls (effectCallsToUse)
-        {
-            finishConstruction();
-        }
+        if (destroying)
+            ++lateUpdates;
 
-        ~EditorEffect() override    { prepareForDestruction(); }
+        std::this_thread::sleep_for (std::chrono::microseconds (30));
 
-        juce::AudioProcessorEditor* createEditor() override     { return new ClosingEditor (*this); }
-        bool hasEditor() const override                         { return true; }
+        if (destroying)
+            ++lateUpdates;
+    }
 
-        void deleteAnalysers() override
-        {
-            ++effectCalls;
-            cmn::PluginProcessor::deleteAnalysers();
-        }
+private:
+    std::atomic<int>& lateUpdates;
+    std::atomic<bool> destroying { false };
+};
 
-    private:
-        std::atomic<int>& effectCalls;
-    };
+/** An editor whose teardown reaches the effect, as the frame's editor does when it has the
+    processor delete its analysers. */
+class ClosingEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit ClosingEditor (cmn::PluginProcessor& p) : juce::AudioProcessorEditor (p), effect (p)
+    {
+        setSize (200, 100);
+    }
+
+    ~ClosingEditor() override { effect.deleteAnalysers(); }
+
+private:
+    cmn::PluginProcessor& effect;
+};
+
+/** Counts the calls that reach its own override of deleteAnalysers. */
+class EditorEffect : public BareEffect
+{
+public:
+    explicit EditorEffect (std::atomic<int>& effectCallsToUse) : effectCalls (effectCallsToUse)
+    {
+        finishConstruction();
+    }
+
+    ~EditorEffect() override { prepareForDestruction(); }
+
+    juce::AudioProcessorEditor* createEditor() override { return new ClosingEditor (*this); }
+    bool hasEditor() const override { return true; }
+
+    void deleteAnalysers() override
+    {
+        ++effectCalls;
+        cmn::PluginProcessor::deleteAnalysers();
+    }
+
+private:
+    std::atomic<int>& effectCalls;
+};
 }
 
 //==============================================================================
@@ -116,7 +116,7 @@ TEST (Teardown, DestroyingOnAWorkerWhileTheMessageThreadWaitsForThatWorkerFinish
         processor->parameters.getParameter ("drive")->setValueNotifyingHost (0.7f);
         ASSERT_TRUE (processor->isUpdatePending());
 
-        juce::WaitableEvent destroyed { true };   // stays signalled
+        juce::WaitableEvent destroyed { true }; // stays signalled
         std::thread worker ([&] { processor.reset(); destroyed.signal(); });
 
         // The message thread waits for the worker and runs no messages meanwhile.
@@ -145,8 +145,7 @@ TEST (Teardown, AnUpdateRunningWhileAWorkerDestroysTheEffectEndsFirst)
 
         // A host thread automates, then destroys the instance while the message thread is busy
         // delivering the updates it caused.
-        std::thread worker ([&]
-        {
+        std::thread worker ([&] {
             for (int change = 0; change < 12; ++change)
             {
                 effect->setDrive ((change % 2) != 0 ? 0.2f : 0.8f);

@@ -7,16 +7,16 @@ using namespace spectrumtest;
 
 namespace
 {
-    /** x of the highest point (the loudest column) of a curve. */
-    float peakX (const juce::Path& path)
-    {
-        const auto points = pointsOf (path);
-        auto best = points.begin() + 1;
-        for (auto it = best; it != points.end(); ++it)
-            if (it->y < best->y)
-                best = it;
-        return best->x;
-    }
+/** x of the highest point (the loudest column) of a curve. */
+float peakX (const juce::Path& path)
+{
+    const auto points = pointsOf (path);
+    auto best = points.begin() + 1;
+    for (auto it = best; it != points.end(); ++it)
+        if (it->y < best->y)
+            best = it;
+    return best->x;
+}
 }
 
 TEST (AnalyserThroughProcessor, ProcessedSineShowsItsPeakAtItsFrequency)
@@ -32,8 +32,7 @@ TEST (AnalyserThroughProcessor, ProcessedSineShowsItsPeakAtItsFrequency)
     juce::MidiBuffer midi;
     long long position = 0;
 
-    auto processNextBlock = [&]
-    {
+    auto processNextBlock = [&] {
         for (int i = 0; i < blockSize; ++i, ++position)
         {
             const auto x = (float) (0.5 * std::sin (2.0 * pi * frequency * (double) position / rate));
@@ -51,12 +50,9 @@ TEST (AnalyserThroughProcessor, ProcessedSineShowsItsPeakAtItsFrequency)
     // before the sine: its peak is within 4 dB of the sine's -6 dB (y = 18 of 108). An average
     // still mixed with silence is lower and wider, and may peak a pixel aside. (The new-data
     // flag may come from the output analyser first.)
-    ASSERT_TRUE (waitUntil ([&]
-    {
+    ASSERT_TRUE (waitUntil ([&] {
         processNextBlock();
-        return processor.hasNewAnalyserData()
-            && processor.getAnalyserPath (input, bounds, 0.0f, true)
-            && ! input.isEmpty() && input.getBounds().getY() < 22.0f;
+        return processor.hasNewAnalyserData() && processor.getAnalyserPath (input, bounds, 0.0f, true) && ! input.isEmpty() && input.getBounds().getY() < 22.0f;
     }));
 
     ASSERT_TRUE (processor.getAnalyserPath (output, bounds, 0.0f, false));

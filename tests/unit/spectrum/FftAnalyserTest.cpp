@@ -8,58 +8,61 @@ using Analyser = cmn::FftAnalyser<float>;
 
 namespace
 {
-    constexpr double rate = 44100.0;
-    constexpr int fftSize = 4096, hop = fftSize / 2;
-    constexpr int sineBin = 93;                    // about 1001 Hz
-    // A block size announced so long (20 s) that no silence is fed while a test looks.
-    constexpr int noSilenceBlockSize = (int) (rate * 20);
+constexpr double rate = 44100.0;
+constexpr int fftSize = 4096, hop = fftSize / 2;
+constexpr int sineBin = 93; // about 1001 Hz
+// A block size announced so long (20 s) that no silence is fed while a test looks.
+constexpr int noSilenceBlockSize = (int) (rate * 20);
 
-    void push (Analyser& analyser, const std::vector<float>& left, const std::vector<float>* right = nullptr)
-    {
-        juce::AudioBuffer<float> block (right != nullptr ? 2 : 1, (int) left.size());
-        block.copyFrom (0, 0, left.data(), (int) left.size());
-        if (right != nullptr)
-            block.copyFrom (1, 0, right->data(), (int) right->size());
-        analyser.pushSamples (block, block.getNumChannels());
-    }
+void push (Analyser& analyser, const std::vector<float>& left, const std::vector<float>* right = nullptr)
+{
+    juce::AudioBuffer<float> block (right != nullptr ? 2 : 1, (int) left.size());
+    block.copyFrom (0, 0, left.data(), (int) left.size());
+    if (right != nullptr)
+        block.copyFrom (1, 0, right->data(), (int) right->size());
+    analyser.pushSamples (block, block.getNumChannels());
+}
 
-    double levelAt (Analyser& analyser, double frequency)
-    {
-        juce::Path path;
-        const auto bounds = curveBounds();
-        analyser.createSpectrumPath (path, bounds, 0.0f, (float) minFreq, (float) maxFreq, minDb, maxDb);
-        return levelAtColumn (path, axisX (frequency, bounds.getWidth()));
-    }
+double levelAt (Analyser& analyser, double frequency)
+{
+    juce::Path path;
+    const auto bounds = curveBounds();
+    analyser.createSpectrumPath (path, bounds, 0.0f, (float) minFreq, (float) maxFreq, minDb, maxDb);
+    return levelAtColumn (path, axisX (frequency, bounds.getWidth()));
+}
 
-    double levelAtBin (Analyser& analyser, int bin)  { return levelAt (analyser, binFrequency (bin, rate, fftSize)); }
+double levelAtBin (Analyser& analyser, int bin) { return levelAt (analyser, binFrequency (bin, rate, fftSize)); }
 
-    bool levelReaches (Analyser& analyser, int bin, double expectedDb, double tolerance = 0.01)
-    {
-        return waitUntil ([&] { return std::abs (levelAtBin (analyser, bin) - expectedDb) < tolerance; });
-    }
+bool levelReaches (Analyser& analyser, int bin, double expectedDb, double tolerance = 0.01)
+{
+    return waitUntil ([&] { return std::abs (levelAtBin (analyser, bin) - expectedDb) < tolerance; });
+}
 
-    std::vector<int> frameStarts (int firstFrame, int lastFrame)
-    {
-        std::vector<int> starts;
-        for (int i = firstFrame; i <= lastFrame; ++i)
-            starts.push_back (i * hop);
-        return starts;
-    }
+std::vector<int> frameStarts (int firstFrame, int lastFrame)
+{
+    std::vector<int> starts;
+    for (int i = firstFrame; i <= lastFrame; ++i)
+        starts.push_back (i * hop);
+    return starts;
+}
 
-    bool curveIsAtFloor (Analyser& analyser)
-    {
-        juce::Path path;
-        analyser.createSpectrumPath (path, curveBounds (400.0f), 0.0f, (float) minFreq, (float) maxFreq, minDb, maxDb);
-        const auto points = pointsOf (path);
-        return points.size() > 2
-            && std::all_of (points.begin(), points.end(), [] (auto p) { return p.y == 108.0f; });
-    }
+bool curveIsAtFloor (Analyser& analyser)
+{
+    juce::Path path;
+    analyser.createSpectrumPath (path, curveBounds (400.0f), 0.0f, (float) minFreq, (float) maxFreq, minDb, maxDb);
+    const auto points = pointsOf (path);
+    return points.size() > 2 && std::all_of (points.begin(), points.end(), [] (auto p) { return p.y == 108.0f; });
+}
 }
 
 //==============================================================================
 TEST (FftAnalyserSetup, FftSizeFollowsTheConstructionRate)
 {
-    const struct { double rate; int fftSize; } cases[] = {
+    const struct
+    {
+        double rate;
+        int fftSize;
+    } cases[] = {
         { 32000.0, 4096 }, { 44100.0, 4096 }, { 48000.0, 4096 }, { 48001.0, 16384 }, { 96000.0, 16384 }
     };
 
@@ -67,14 +70,19 @@ TEST (FftAnalyserSetup, FftSizeFollowsTheConstructionRate)
     {
         Analyser analyser (Analyser::spectrumFlag, c.rate);
         EXPECT_EQ (analyser.getFftSize(), c.fftSize) << c.rate;
-        analyser.prepare (44100.0, 512);          // a later rate never changes it
+        analyser.prepare (44100.0, 512); // a later rate never changes it
         EXPECT_EQ (analyser.getFftSize(), c.fftSize) << c.rate;
     }
 }
 
 TEST (FftAnalyserSetup, UpdatePeriodIsTheBlockDurationButAtLeast100Ms)
 {
-    const struct { double rate; int blockSize; int periodMs; } cases[] = {
+    const struct
+    {
+        double rate;
+        int blockSize;
+        int periodMs;
+    } cases[] = {
         { 44100.0, 512, 100 }, { 44100.0, 8192, 186 }, { 48000.0, 9600, 200 }, { 44100.0, 0, 100 }, { 0.0, 512, 100 }
     };
 
@@ -88,7 +96,12 @@ TEST (FftAnalyserSetup, UpdatePeriodIsTheBlockDurationButAtLeast100Ms)
 
 TEST (FftAnalyserSetup, FifoHoldsOneSecondAndAlwaysAFrameAndTwoAnnouncedBlocks)
 {
-    const struct { double rate; int blockSize; int fifoSize; } cases[] = {
+    const struct
+    {
+        double rate;
+        int blockSize;
+        int fifoSize;
+    } cases[] = {
         { 44100.0, 512, 44100 }, { 44100.0, 65536, 4096 + 2 * 65536 }, { 4000.0, 256, 4096 + 512 }, { 44100.0, 0, 44100 }
     };
 
@@ -152,7 +165,7 @@ TEST (FftAnalyserSpectrum, FullScaleSineOnABinShowsMinus6dBOnceFiveFramesAreAver
     push (analyser, signal);
 
     EXPECT_TRUE (levelReaches (analyser, sineBin, expected)) << levelAtBin (analyser, sineBin);
-    EXPECT_LT (levelAtBin (analyser, 465), -80.0);             // about 5 kHz
+    EXPECT_LT (levelAtBin (analyser, 465), -80.0); // about 5 kHz
 
     // The rounded curve is the plain curve with its corners rounded.
     juce::Path plain, rounded;
@@ -188,7 +201,7 @@ TEST (FftAnalyserSpectrum, StereoIsAnalysedAsTheSumOfItsChannels)
 TEST (FftAnalyserSpectrum, BlockThatDoesNotFitIsDroppedWhole)
 {
     Analyser analyser (Analyser::spectrumFlag, rate);
-    analyser.prepare (rate, 512);                        // room for 44099 samples
+    analyser.prepare (rate, 512); // room for 44099 samples
     ASSERT_EQ (analyser.getFifoSize(), 44100);
 
     push (analyser, sine (44100, binFrequency (sineBin, rate, fftSize), rate, 1.0));
@@ -236,8 +249,10 @@ TEST (FftAnalyserSpectrum, CurveStartsAtTheBottomLeftAndTakesOnePointPerPixelCol
     for (int k = 0; k <= fftSize / 2; ++k)
     {
         const double f = binFrequency (k, rate, fftSize);
-        if (f < 20.0) continue;
-        if (f > 20000.0) break;
+        if (f < 20.0)
+            continue;
+        if (f > 20000.0)
+            break;
         const int x = axisX (f, bounds.getWidth());
         if (expectedX.empty() || bounds.getX() + (float) x > expectedX.back())
             expectedX.push_back (bounds.getX() + (float) x);
@@ -245,8 +260,8 @@ TEST (FftAnalyserSpectrum, CurveStartsAtTheBottomLeftAndTakesOnePointPerPixelCol
 
     const auto points = pointsOf (path);
     ASSERT_EQ (points.size(), expectedX.size() + 2);
-    EXPECT_EQ (points[0], juce::Point<float> (10.0f, 128.0f));   // bottom-left corner
-    EXPECT_EQ (points[1], juce::Point<float> (10.0f, 128.0f));   // nothing analysed: the floor
+    EXPECT_EQ (points[0], juce::Point<float> (10.0f, 128.0f)); // bottom-left corner
+    EXPECT_EQ (points[1], juce::Point<float> (10.0f, 128.0f)); // nothing analysed: the floor
 
     for (size_t i = 0; i < expectedX.size(); ++i)
     {
@@ -258,7 +273,7 @@ TEST (FftAnalyserSpectrum, CurveStartsAtTheBottomLeftAndTakesOnePointPerPixelCol
 //==============================================================================
 TEST (FftAnalyserBlockSizes, LargeAnnouncedBlocksStillGiveASpectrumWithoutSpinning)
 {
-    constexpr int blockSize = 65536;                     // longer than a second's FIFO would hold
+    constexpr int blockSize = 65536; // longer than a second's FIFO would hold
     Analyser analyser (Analyser::spectrumFlag, rate);
     analyser.prepare (rate, blockSize);
 
@@ -294,15 +309,15 @@ TEST (FftAnalyserBlockSizes, ZeroAnnouncedBlockSizeStillDecaysWithoutSpinning)
 //==============================================================================
 namespace
 {
-    double toDb (double gain)  { return std::max (-100.0, 20.0 * std::log10 (gain)); }
+double toDb (double gain) { return std::max (-100.0, 20.0 * std::log10 (gain)); }
 
-    juce::AudioBuffer<float> stereoBlock (const std::vector<float>& left, const std::vector<float>& right)
-    {
-        juce::AudioBuffer<float> block (2, (int) left.size());
-        block.copyFrom (0, 0, left.data(), (int) left.size());
-        block.copyFrom (1, 0, right.data(), (int) right.size());
-        return block;
-    }
+juce::AudioBuffer<float> stereoBlock (const std::vector<float>& left, const std::vector<float>& right)
+{
+    juce::AudioBuffer<float> block (2, (int) left.size());
+    block.copyFrom (0, 0, left.data(), (int) left.size());
+    block.copyFrom (1, 0, right.data(), (int) right.size());
+    return block;
+}
 }
 
 TEST (FftAnalyserLevel, RmsIsTheRootOfTheMeanSquareAveragedOverTwoBlocksOf1024)
@@ -313,7 +328,7 @@ TEST (FftAnalyserLevel, RmsIsTheRootOfTheMeanSquareAveragedOverTwoBlocksOf1024)
     double sumOfSquares = 0.0;
     for (float x : left)
         sumOfSquares += (double) x * x;
-    const double rms = std::sqrt (sumOfSquares / 1024.0);        // larger than 0.1
+    const double rms = std::sqrt (sumOfSquares / 1024.0); // larger than 0.1
 
     Analyser analyser (Analyser::levelRmsFlag, rate);
     analyser.prepare (rate, 512);
@@ -327,10 +342,10 @@ TEST (FftAnalyserLevel, RmsIsTheRootOfTheMeanSquareAveragedOverTwoBlocksOf1024)
     secondHalf.copyFrom (1, 0, block, 1, 512, 512);
 
     analyser.pushSamples (firstHalf, 2);
-    EXPECT_EQ (analyser.levelDb.load(), -100.0f);                // no full block yet
+    EXPECT_EQ (analyser.levelDb.load(), -100.0f); // no full block yet
 
     analyser.pushSamples (secondHalf, 2);
-    EXPECT_NEAR (analyser.levelDb.load(), toDb (rms / 2.0), 1.0e-3);   // the other slot is empty
+    EXPECT_NEAR (analyser.levelDb.load(), toDb (rms / 2.0), 1.0e-3); // the other slot is empty
 
     analyser.pushSamples (block, 2);
     EXPECT_NEAR (analyser.levelDb.load(), toDb (rms), 1.0e-3);

@@ -6,36 +6,38 @@
 
 namespace
 {
-    /** A level source that hands out the given levels in turn and counts its calls. */
-    struct Levels
+/** A level source that hands out the given levels in turn and counts its calls. */
+struct Levels
+{
+    std::vector<float> values;
+    int calls = 0;
+
+    std::function<float()> source()
     {
-        std::vector<float> values;
-        int calls = 0;
-
-        std::function<float()> source()
-        {
-            return [this] { return values[(size_t) std::min (calls++, (int) values.size() - 1)]; };
-        }
-    };
-
-    // Area 108 pixels high for -96 ... +12 dB: a level L lies at y = top + 12 - L.
-    const juce::Rectangle<int> area (10, 20, 200, 108);
-    const juce::Range<float> range (-96.0f, 12.0f);
-
-    float yOf (float db)  { return (float) juce::roundToInt (20.0f + 12.0f - db); }
-
-    juce::Path rounded (std::initializer_list<juce::Point<float>> points)
-    {
-        juce::Path p;
-        bool first = true;
-        for (auto pt : points)
-        {
-            if (first) p.startNewSubPath (pt);
-            else       p.lineTo (pt);
-            first = false;
-        }
-        return p.createPathWithRoundedCorners (10.0f);
+        return [this] { return values[(size_t) std::min (calls++, (int) values.size() - 1)]; };
     }
+};
+
+// Area 108 pixels high for -96 ... +12 dB: a level L lies at y = top + 12 - L.
+const juce::Rectangle<int> area (10, 20, 200, 108);
+const juce::Range<float> range (-96.0f, 12.0f);
+
+float yOf (float db) { return (float) juce::roundToInt (20.0f + 12.0f - db); }
+
+juce::Path rounded (std::initializer_list<juce::Point<float>> points)
+{
+    juce::Path p;
+    bool first = true;
+    for (auto pt : points)
+    {
+        if (first)
+            p.startNewSubPath (pt);
+        else
+            p.lineTo (pt);
+        first = false;
+    }
+    return p.createPathWithRoundedCorners (10.0f);
+}
 }
 
 TEST (LevelMeterTimeline, FirstCallStartsTheClockAndLaterCallsAddOneEntryPerInterval)
@@ -51,7 +53,7 @@ TEST (LevelMeterTimeline, FirstCallStartsTheClockAndLaterCallsAddOneEntryPerInte
     EXPECT_EQ (levels.calls, 1);
 
     const juce::Path before = timeline.getPathAt (1004.0);
-    EXPECT_EQ (timeline.getPathAt (1007.9), before);    // less than 4 ms later: unchanged
+    EXPECT_EQ (timeline.getPathAt (1007.9), before); // less than 4 ms later: unchanged
     EXPECT_EQ (levels.calls, 1);
 
     timeline.getPathAt (1044.0);
@@ -75,8 +77,7 @@ TEST (LevelMeterTimeline, StaysPixelExactAfterDaysOfUptime)
     const auto& path = timeline.getPathAt (fiveDaysMs + 20.0);
 
     // 4 ms apart at 250 px/s is one pixel per entry.
-    EXPECT_EQ (path, rounded ({ { 10, yOf (-10) }, { 11, yOf (-20) }, { 12, yOf (-10) }, { 13, yOf (-20) },
-                                { 14, yOf (-10) }, { 210, yOf (-10) } }));
+    EXPECT_EQ (path, rounded ({ { 10, yOf (-10) }, { 11, yOf (-20) }, { 12, yOf (-10) }, { 13, yOf (-20) }, { 14, yOf (-10) }, { 210, yOf (-10) } }));
 }
 
 TEST (LevelMeterTimeline, StopsAfterTheFirstEntryBeyondTheRightEdge)
@@ -97,7 +98,11 @@ TEST (LevelMeterTimeline, StopsAfterTheFirstEntryBeyondTheRightEdge)
 
 TEST (LevelMeterTimeline, EmptyAreaOrRangeGivesAnEmptyPath)
 {
-    const struct { juce::Rectangle<int> area; juce::Range<float> range; } cases[] = {
+    const struct
+    {
+        juce::Rectangle<int> area;
+        juce::Range<float> range;
+    } cases[] = {
         { { 10, 20, 0, 108 }, range }, { { 10, 20, 200, 0 }, range }, { area, { -20.0f, -20.0f } }
     };
 

@@ -6,14 +6,14 @@
 
 namespace
 {
-    juce::AudioBuffer<float> frame (std::initializer_list<float> values)
-    {
-        juce::AudioBuffer<float> b (1, (int) values.size());
-        int i = 0;
-        for (float v : values)
-            b.setSample (0, i++, v);
-        return b;
-    }
+juce::AudioBuffer<float> frame (std::initializer_list<float> values)
+{
+    juce::AudioBuffer<float> b (1, (int) values.size());
+    int i = 0;
+    for (float v : values)
+        b.setSample (0, i++, v);
+    return b;
+}
 }
 
 TEST (MovingAverageBuffer, SlotZeroIsTheMeanOfTheLastInputsDividedByTheirLength)

@@ -10,26 +10,26 @@
 
 namespace
 {
-    std::vector<float> randomSignal (size_t n, unsigned seed)
-    {
-        std::mt19937 generator (seed);
-        std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-        std::vector<float> x (n);
-        for (auto& v : x)
-            v = uniform (generator);
-        return x;
-    }
+std::vector<float> randomSignal (size_t n, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    std::vector<float> x (n);
+    for (auto& v : x)
+        v = uniform (generator);
+    return x;
+}
 
-    /** X[k] = sum x[j] e^(-2 pi i jk/n), straight from the definition. */
-    std::vector<std::complex<double>> naiveDft (const std::vector<float>& x)
-    {
-        const size_t n = x.size();
-        std::vector<std::complex<double>> result (n / 2 + 1);
-        for (size_t k = 0; k <= n / 2; ++k)
-            for (size_t j = 0; j < n; ++j)
-                result[k] += (double) x[j] * std::polar (1.0, -2.0 * 3.14159265358979323846 * (double) ((j * k) % n) / (double) n);
-        return result;
-    }
+/** X[k] = sum x[j] e^(-2 pi i jk/n), straight from the definition. */
+std::vector<std::complex<double>> naiveDft (const std::vector<float>& x)
+{
+    const size_t n = x.size();
+    std::vector<std::complex<double>> result (n / 2 + 1);
+    for (size_t k = 0; k <= n / 2; ++k)
+        for (size_t j = 0; j < n; ++j)
+            result[k] += (double) x[j] * std::polar (1.0, -2.0 * 3.14159265358979323846 * (double) ((j * k) % n) / (double) n);
+    return result;
+}
 }
 
 TEST (OouraFFT, ForwardMatchesTheDefinitionOfTheDft)
@@ -76,7 +76,7 @@ TEST (OouraFFT, KnownSpectra)
     for (size_t j = 0; j < n; ++j)
         alternating[j] = (j % 2 == 0) ? 1.0f : -1.0f;
     fft.forward (alternating.data(), re.data(), im.data());
-    EXPECT_FLOAT_EQ (re[n / 2], (float) n);      // the Nyquist term
+    EXPECT_FLOAT_EQ (re[n / 2], (float) n); // the Nyquist term
     EXPECT_NEAR (re[0], 0.0f, 1.0e-6);
 }
 
@@ -130,5 +130,5 @@ TEST (FftImpl, MagnitudesAreTheAbsoluteValuesOfTheBins)
 
     for (size_t k = 0; k <= n / 2; ++k)
         EXPECT_NEAR (magnitudes[k], std::abs (expected[k]), 1.0e-4) << k;
-    EXPECT_EQ (magnitudes[n / 2 + 1], -1.0f);      // only the bins are written
+    EXPECT_EQ (magnitudes[n / 2 + 1], -1.0f); // only the bins are written
 }

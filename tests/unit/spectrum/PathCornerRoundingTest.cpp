@@ -7,39 +7,39 @@
 
 namespace
 {
-    struct Element
-    {
-        juce::Path::Iterator::PathElementType type;
-        std::vector<float> coords;
-    };
+struct Element
+{
+    juce::Path::Iterator::PathElementType type;
+    std::vector<float> coords;
+};
 
-    std::vector<Element> elementsOf (const juce::Path& path)
+std::vector<Element> elementsOf (const juce::Path& path)
+{
+    std::vector<Element> elements;
+    for (juce::Path::Iterator it (path); it.next();)
     {
-        std::vector<Element> elements;
-        for (juce::Path::Iterator it (path); it.next();)
+        using I = juce::Path::Iterator;
+        switch (it.elementType)
         {
-            using I = juce::Path::Iterator;
-            switch (it.elementType)
-            {
-                case I::startNewSubPath:
-                case I::lineTo:       elements.push_back ({ it.elementType, { it.x1, it.y1 } }); break;
-                case I::quadraticTo:  elements.push_back ({ it.elementType, { it.x1, it.y1, it.x2, it.y2 } }); break;
-                case I::cubicTo:      elements.push_back ({ it.elementType, { it.x1, it.y1, it.x2, it.y2, it.x3, it.y3 } }); break;
-                case I::closePath:    elements.push_back ({ it.elementType, {} }); break;
-                default: break;
-            }
+            case I::startNewSubPath:
+            case I::lineTo: elements.push_back ({ it.elementType, { it.x1, it.y1 } }); break;
+            case I::quadraticTo: elements.push_back ({ it.elementType, { it.x1, it.y1, it.x2, it.y2 } }); break;
+            case I::cubicTo: elements.push_back ({ it.elementType, { it.x1, it.y1, it.x2, it.y2, it.x3, it.y3 } }); break;
+            case I::closePath: elements.push_back ({ it.elementType, {} }); break;
+            default: break;
         }
-        return elements;
     }
+    return elements;
+}
 
-    juce::Path corner (float segment)
-    {
-        juce::Path p;
-        p.startNewSubPath (0.0f, 0.0f);
-        p.lineTo (segment, 0.0f);
-        p.lineTo (segment, segment);
-        return p;
-    }
+juce::Path corner (float segment)
+{
+    juce::Path p;
+    p.startNewSubPath (0.0f, 0.0f);
+    p.lineTo (segment, 0.0f);
+    p.lineTo (segment, segment);
+    return p;
+}
 }
 
 TEST (RoundPathCorners, RightAngleGetsAQuadraticCurveTenPixelsEachSide)
@@ -50,10 +50,14 @@ TEST (RoundPathCorners, RightAngleGetsAQuadraticCurveTenPixelsEachSide)
     using I = juce::Path::Iterator;
     const auto e = elementsOf (path);
     ASSERT_EQ (e.size(), 4u);
-    EXPECT_EQ (e[0].type, I::startNewSubPath);  EXPECT_EQ (e[0].coords, (std::vector<float> { 0, 0 }));
-    EXPECT_EQ (e[1].type, I::lineTo);           EXPECT_EQ (e[1].coords, (std::vector<float> { 90, 0 }));
-    EXPECT_EQ (e[2].type, I::quadraticTo);      EXPECT_EQ (e[2].coords, (std::vector<float> { 100, 0, 100, 10 }));
-    EXPECT_EQ (e[3].type, I::lineTo);           EXPECT_EQ (e[3].coords, (std::vector<float> { 100, 100 }));
+    EXPECT_EQ (e[0].type, I::startNewSubPath);
+    EXPECT_EQ (e[0].coords, (std::vector<float> { 0, 0 }));
+    EXPECT_EQ (e[1].type, I::lineTo);
+    EXPECT_EQ (e[1].coords, (std::vector<float> { 90, 0 }));
+    EXPECT_EQ (e[2].type, I::quadraticTo);
+    EXPECT_EQ (e[2].coords, (std::vector<float> { 100, 0, 100, 10 }));
+    EXPECT_EQ (e[3].type, I::lineTo);
+    EXPECT_EQ (e[3].coords, (std::vector<float> { 100, 100 }));
 }
 
 TEST (RoundPathCorners, ShortSegmentsAreRoundedFromTheirMidpoints)

@@ -14,45 +14,46 @@ using cmn::SpectrumGrid;
 
 namespace
 {
-    const std::vector<float> gridFrequencies { 20.0f, 40.0f, 80.0f, 160.0f, 320.0f, 640.0f, 1250.0f,
-                                               2500.0f, 5000.0f, 10000.0f, 20000.0f };
+const std::vector<float> gridFrequencies { 20.0f, 40.0f, 80.0f, 160.0f, 320.0f, 640.0f, 1250.0f,
+                                           2500.0f, 5000.0f, 10000.0f, 20000.0f };
 
-    /** The curve's y of a level: +12 dB at the plot area's top, -96 dB at its bottom. */
-    double expectedY (double db, juce::Rectangle<int> plot)
-    {
-        return plot.getY() + (12.0 - db) / 108.0 * plot.getHeight();
-    }
-
-    double expectedX (double frequency, juce::Rectangle<int> plot)
-    {
-        return plot.getX() + std::log (frequency / 20.0) / std::log (1000.0) * plot.getWidth();
-    }
-
-    std::map<int, cmn::LevelGridLine> byLevel (const juce::Array<cmn::LevelGridLine>& lines)
-    {
-        std::map<int, cmn::LevelGridLine> result;
-        for (const auto& line : lines)
-            result[(int) std::lround (line.db)] = line;
-        return result;
-    }
-
-    struct LevelGridCase
-    {
-        int plotHeight;
-        int stepDb;                    // spacing of the lines
-        std::set<int> labelledLevels;  // every level that gets an axis label
-    };
-
-    std::set<int> levelsEvery (int step)
-    {
-        std::set<int> levels;
-        for (int db = 12; db >= -96; db -= step)
-            levels.insert (db);
-        return levels;
-    }
+/** The curve's y of a level: +12 dB at the plot area's top, -96 dB at its bottom. */
+double expectedY (double db, juce::Rectangle<int> plot)
+{
+    return plot.getY() + (12.0 - db) / 108.0 * plot.getHeight();
 }
 
-class LevelGridBySize : public testing::TestWithParam<LevelGridCase> {};
+double expectedX (double frequency, juce::Rectangle<int> plot)
+{
+    return plot.getX() + std::log (frequency / 20.0) / std::log (1000.0) * plot.getWidth();
+}
+
+std::map<int, cmn::LevelGridLine> byLevel (const juce::Array<cmn::LevelGridLine>& lines)
+{
+    std::map<int, cmn::LevelGridLine> result;
+    for (const auto& line : lines)
+        result[(int) std::lround (line.db)] = line;
+    return result;
+}
+
+struct LevelGridCase
+{
+    int plotHeight;
+    int stepDb;                   // spacing of the lines
+    std::set<int> labelledLevels; // every level that gets an axis label
+};
+
+std::set<int> levelsEvery (int step)
+{
+    std::set<int> levels;
+    for (int db = 12; db >= -96; db -= step)
+        levels.insert (db);
+    return levels;
+}
+}
+
+class LevelGridBySize : public testing::TestWithParam<LevelGridCase>
+{};
 
 TEST_P (LevelGridBySize, LinesFollowThePlotHeightAndOnlyEvenLevelsAreLabelled)
 {
@@ -87,12 +88,12 @@ TEST_P (LevelGridBySize, LinesFollowThePlotHeightAndOnlyEvenLevelsAreLabelled)
 }
 
 INSTANTIATE_TEST_SUITE_P (SpectrumGrid, LevelGridBySize, testing::Values (
-    // 6 dB apart is 22.2 pixels at 400: no pair is more than 40 pixels apart.
-    LevelGridCase { 400, 6, levelsEvery (6) },
-    // At 800 the 6 dB steps are 44.4 pixels apart and get split: +9, +3, -3 ... stay unlabelled.
-    LevelGridCase { 800, 3, levelsEvery (6) },
-    // At 200 pixels 12 dB steps are 22.2 pixels apart: the split stops there.
-    LevelGridCase { 200, 12, { 12, 0, -12, -24, -36, -48, -60, -72, -84, -96 } }));
+                                                             // 6 dB apart is 22.2 pixels at 400: no pair is more than 40 pixels apart.
+                                                             LevelGridCase { 400, 6, levelsEvery (6) },
+                                                             // At 800 the 6 dB steps are 44.4 pixels apart and get split: +9, +3, -3 ... stay unlabelled.
+                                                             LevelGridCase { 800, 3, levelsEvery (6) },
+                                                             // At 200 pixels 12 dB steps are 22.2 pixels apart: the split stops there.
+                                                             LevelGridCase { 200, 12, { 12, 0, -12, -24, -36, -48, -60, -72, -84, -96 } }));
 
 TEST (SpectrumGrid, ZeroDbLineSplitsItsNeighboursOnlyWhereTheyAreFarApart)
 {
@@ -128,8 +129,7 @@ TEST (SpectrumGrid, EveryGridFrequencyHasAMainLineAndEveryNeighbourPairItsMean)
         const juce::Rectangle<int> plot (3, 3, width, 300);
         const auto lines = SpectrumGrid::buildFrequencyLines (plot, gridFrequencies);
 
-        const auto find = [&] (float f) -> const cmn::FrequencyGridLine*
-        {
+        const auto find = [&] (float f) -> const cmn::FrequencyGridLine* {
             for (const auto& line : lines)
                 if (std::abs (line.frequency - f) < 1.0e-3f)
                     return &line;
@@ -186,8 +186,7 @@ TEST (SpectrumGrid, WideFrequencyAxesAreSubdividedUntilTheLinesAreClose)
 TEST (SpectrumGrid, AxisLabelTexts)
 {
     const std::pair<float, const char*> cases[] {
-        { 20.0f, "20 Hz" }, { 40.0f, "40 Hz" }, { 640.0f, "640 Hz" },
-        { 2500.0f, "2.5 kHz" }, { 5000.0f, "5.0 kHz" }, { 10000.0f, "10.0 kHz" }
+        { 20.0f, "20 Hz" }, { 40.0f, "40 Hz" }, { 640.0f, "640 Hz" }, { 2500.0f, "2.5 kHz" }, { 5000.0f, "5.0 kHz" }, { 10000.0f, "10.0 kHz" }
     };
 
     for (const auto& [frequency, text] : cases)

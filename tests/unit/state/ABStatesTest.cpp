@@ -10,11 +10,11 @@ using namespace copperhaze::test;
 
 namespace
 {
-    struct ActionRecorder : juce::ActionListener
-    {
-        void actionListenerCallback (const juce::String& message) override  { messages.add (message); }
-        juce::StringArray messages;
-    };
+struct ActionRecorder : juce::ActionListener
+{
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+    juce::StringArray messages;
+};
 }
 
 class ABStates : public ProcessorStateFixture
@@ -147,16 +147,12 @@ TEST_F (ABStates, SavingOnAnotherThreadNeverSeesASlotHalfWritten)
     std::atomic<bool> stop { false };
     std::atomic<int> badChunks { 0 }, chunksRead { 0 };
 
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         while (! stop)
         {
             auto saved = parse (save (processor));
 
-            if (saved == nullptr || saved->getNumChildElements() != 4
-                 || ! saved->getChildElement (1)->getStringAttribute ("preset_uid").startsWith ("{")
-                 || ! saved->getChildElement (2)->hasAttribute ("drive")
-                 || ! saved->getChildElement (3)->hasAttribute ("drive"))
+            if (saved == nullptr || saved->getNumChildElements() != 4 || ! saved->getChildElement (1)->getStringAttribute ("preset_uid").startsWith ("{") || ! saved->getChildElement (2)->hasAttribute ("drive") || ! saved->getChildElement (3)->hasAttribute ("drive"))
                 ++badChunks;
 
             ++chunksRead;
@@ -169,8 +165,8 @@ TEST_F (ABStates, SavingOnAnotherThreadNeverSeesASlotHalfWritten)
 
         switch (i % 4)
         {
-            case 0:  restore (processor, paddedChunk); break;
-            case 1:  processor.syncABStates(); break;
+            case 0: restore (processor, paddedChunk); break;
+            case 1: processor.syncABStates(); break;
             default: processor.getCurrentABState() == 0 ? processor.switchToBState() : processor.switchToAState(); break;
         }
 

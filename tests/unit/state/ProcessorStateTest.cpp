@@ -10,19 +10,19 @@ using namespace copperhaze::test;
 
 namespace
 {
-    uint32_t readLittleEndian32 (const void* data)
-    {
-        const auto* b = static_cast<const uint8_t*> (data);
-        return (uint32_t) b[0] | (uint32_t) b[1] << 8 | (uint32_t) b[2] << 16 | (uint32_t) b[3] << 24;
-    }
+uint32_t readLittleEndian32 (const void* data)
+{
+    const auto* b = static_cast<const uint8_t*> (data);
+    return (uint32_t) b[0] | (uint32_t) b[1] << 8 | (uint32_t) b[2] << 16 | (uint32_t) b[3] << 24;
+}
 
-    /** A chunk of the given text with a correct header. */
-    juce::MemoryBlock chunkOfText (const std::string& text)
-    {
-        return makeStateChunk (text.data(), text.size());
-    }
+/** A chunk of the given text with a correct header. */
+juce::MemoryBlock chunkOfText (const std::string& text)
+{
+    return makeStateChunk (text.data(), text.size());
+}
 
-    const char* const effectIds[] = { "warmth", "drive", "extra_heat", "level" };
+const char* const effectIds[] = { "warmth", "drive", "extra_heat", "level" };
 }
 
 using ProcessorState = ProcessorStateFixture;
@@ -52,8 +52,8 @@ TEST_F (ProcessorState, ChunkIsXmlInBinaryWithStateElementAndFourChildren)
 
     const auto& side = *state->getChildElement (1);
     const std::vector<std::pair<const char*, const char*>> expected {
-        { "preset_uid", cmn::defaultPresetUid }, { "wnd.x", "-1" }, { "wnd.y", "-1" },
-        { "ctrl.x", "0.5" }, { "ctrl.y", "0.0" }, { "ctrl.min", "0" }, { "b_state", "0" } };
+        { "preset_uid", cmn::defaultPresetUid }, { "wnd.x", "-1" }, { "wnd.y", "-1" }, { "ctrl.x", "0.5" }, { "ctrl.y", "0.0" }, { "ctrl.min", "0" }, { "b_state", "0" }
+    };
 
     ASSERT_EQ (side.getNumAttributes(), (int) expected.size());
 
@@ -172,21 +172,22 @@ TEST_F (ProcessorState, BadChunksChangeNothingNotEvenTheUndoHistory)
     upperCaseRoot->setTagName ("STATE");
 
     std::string deep = "<state>";
-    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
 
     const std::vector<std::pair<std::string, juce::MemoryBlock>> cases {
-        { "empty",                  {} },
-        { "8 bytes",                juce::MemoryBlock (validBytes, 8) },
-        { "wrong magic",            withByte (0, 'X') },
-        { "count 0",                withCount (0) },
+        { "empty", {} },
+        { "8 bytes", juce::MemoryBlock (validBytes, 8) },
+        { "wrong magic", withByte (0, 'X') },
+        { "count 0", withCount (0) },
         { "count with top bit set", withCount (0x80000000u | (uint32_t) (valid.getSize() - 9)) },
-        { "truncated",              juce::MemoryBlock (validBytes, valid.getSize() / 2) },
-        { "not XML",                chunkOfText ("this is no XML at all") },
-        { "wrong root",             chunkOf (*renamedRoot) },
-        { "root in upper case",     chunkOf (*upperCaseRoot) },
-        { "DOCTYPE with entities",  chunkOfText ("<!DOCTYPE state [<!ENTITY a \"&a;&a;\">]><state><params/></state>") },
-        { "hostile nesting",        chunkOfText (deep) },
-        { "attribute named twice",  chunkOfText ("<state><params><PARAM id=\"drive\" value=\"0\" value=\"90\"/></params></state>") },
+        { "truncated", juce::MemoryBlock (validBytes, valid.getSize() / 2) },
+        { "not XML", chunkOfText ("this is no XML at all") },
+        { "wrong root", chunkOf (*renamedRoot) },
+        { "root in upper case", chunkOf (*upperCaseRoot) },
+        { "DOCTYPE with entities", chunkOfText ("<!DOCTYPE state [<!ENTITY a \"&a;&a;\">]><state><params/></state>") },
+        { "hostile nesting", chunkOfText (deep) },
+        { "attribute named twice", chunkOfText ("<state><params><PARAM id=\"drive\" value=\"0\" value=\"90\"/></params></state>") },
     };
 
     for (const auto& [name, chunk] : cases)
@@ -302,10 +303,21 @@ TEST_F (ProcessorState, HooksSeeTheSideElement)
 TEST_F (ProcessorState, ParameterValuesThatAreNoFiniteNumberKeepTheCurrentValueOthersAreClamped)
 {
     // Drive runs from 0 to 100 in whole steps.
-    struct Case { const char* text; float expectedDrive; };
+    struct Case
+    {
+        const char* text;
+        float expectedDrive;
+    };
     const Case cases[] = {
-        { "nan", 30.0f }, { "inf", 30.0f }, { "-inf", 30.0f }, { "abc", 30.0f }, { "", 30.0f },
-        { "1e999", 30.0f }, { "250", 100.0f }, { "-3", 0.0f }, { "42", 42.0f },
+        { "nan", 30.0f },
+        { "inf", 30.0f },
+        { "-inf", 30.0f },
+        { "abc", 30.0f },
+        { "", 30.0f },
+        { "1e999", 30.0f },
+        { "250", 100.0f },
+        { "-3", 0.0f },
+        { "42", 42.0f },
     };
 
     for (const auto& c : cases)
@@ -353,13 +365,19 @@ TEST_F (ProcessorState, RestoringAFlatStateSkipsNonFiniteValuesAndClampsTheRest)
 
 TEST_F (ProcessorState, SideValuesOutOfReasonAreMadeSafe)
 {
-    struct Case { const char* width; const char* ctrlX; int expectedWidth; float expectedX; };
+    struct Case
+    {
+        const char* width;
+        const char* ctrlX;
+        int expectedWidth;
+        float expectedX;
+    };
     const Case cases[] = {
-        { "nan",          "inf",  -1,    0.4f },
-        { "99999999999",  "5",    32768, 1.0f },
-        { "-7",           "-1",   -1,    0.0f },
-        { "-2147483648",  "0.3",  -1,    0.3f },
-        { "1024",         "abc",  1024,  0.4f },
+        { "nan", "inf", -1, 0.4f },
+        { "99999999999", "5", 32768, 1.0f },
+        { "-7", "-1", -1, 0.0f },
+        { "-2147483648", "0.3", -1, 0.3f },
+        { "1024", "abc", 1024, 0.4f },
     };
 
     for (const auto& c : cases)
@@ -379,11 +397,23 @@ TEST_F (ProcessorState, SideValuesOutOfReasonAreMadeSafe)
 
 TEST_F (ProcessorState, AnEditorSizeWithoutPositiveWidthAndHeightCountsAsNoStoredSize)
 {
-    struct Case { const char* width; const char* height; bool stored; };
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        bool stored;
+    };
     const Case cases[] = {
-        { "-1", "500", false }, { "500", "-1", false }, { "0", "500", false }, { "500", "0", false },
-        { "0", "0", false },    { "-5", "-5", false },  { "", "500", false },  { "500", "nan", false },
-        { "640", "480", true }, { "1", "1", true },
+        { "-1", "500", false },
+        { "500", "-1", false },
+        { "0", "500", false },
+        { "500", "0", false },
+        { "0", "0", false },
+        { "-5", "-5", false },
+        { "", "500", false },
+        { "500", "nan", false },
+        { "640", "480", true },
+        { "1", "1", true },
     };
 
     for (const auto& c : cases)

@@ -11,13 +11,13 @@
 
 namespace
 {
-    std::string repeat (const std::string& text, int times)
-    {
-        std::string result;
-        for (int i = 0; i < times; ++i)
-            result += text;
-        return result;
-    }
+std::string repeat (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
 }
 
 TEST (SafeXml, NestingDepthIsCountedAsTheParserReadsElements)
@@ -27,12 +27,12 @@ TEST (SafeXml, NestingDepthIsCountedAsTheParserReadsElements)
         { "<a/>", 1 },
         { "<a></a><b/>", 1 },
         { "<a><b/><c><d/></c></a>", 3 },
-        { "<a x=\"<b><c><d>\" y='<e><f>'><g/></a>", 2 },          // markup inside values is text
+        { "<a x=\"<b><c><d>\" y='<e><f>'><g/></a>", 2 }, // markup inside values is text
         { "<a><!-- <b><c><d> --></a>", 1 },
         { "<a><![CDATA[<b><c><d>]]></a>", 1 },
         { "<?xml version=\"1.0\"?><a><?pi <b><c>?></a>", 1 },
-        { "<a <!-- \" --> x=\"1\"><b/></a>", 2 },                 // a comment between attributes
-        { "</x></x></x><a><b/></a>", 2 },                         // stray closes never lower the count
+        { "<a <!-- \" --> x=\"1\"><b/></a>", 2 }, // a comment between attributes
+        { "</x></x></x><a><b/></a>", 2 },         // stray closes never lower the count
     };
 
     for (const auto& [text, depth] : cases)
@@ -51,7 +51,8 @@ TEST (SafeXml, RefusesDoctypesAndHostileNestingButReadsOrdinaryDocuments)
     EXPECT_EQ (cmn::parseXmlSafely ("<?xml version=\"1.0\"?><a/><?x?>"), nullptr);
 
     // A multi-byte character cut short at the very end, and a stray continuation byte.
-    for (const char* bytes : { "<a><b/></a\xf0", "<a v=\"\x80\"/>", "<a><b/></\xf0" "a>" })
+    for (const char* bytes : { "<a><b/></a\xf0", "<a v=\"\x80\"/>", "<a><b/></\xf0"
+                                                                    "a>" })
     {
         const juce::String text (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
         EXPECT_EQ (cmn::parseXmlSafely (text), nullptr) << bytes;
@@ -73,8 +74,7 @@ TEST (SafeXml, RefusesDoctypesAndHostileNestingButReadsOrdinaryDocuments)
 
 TEST (SafeXml, NumbersMustBeFinite)
 {
-    const std::pair<const char*, double> good[] = { { "0.5", 0.5 }, { " 1.0", 1.0 }, { "-3", -3.0 }, { "1e-3", 0.001 },
-                                                    { "25e0000001", 250.0 } };
+    const std::pair<const char*, double> good[] = { { "0.5", 0.5 }, { " 1.0", 1.0 }, { "-3", -3.0 }, { "1e-3", 0.001 }, { "25e0000001", 250.0 } };
 
     for (const auto& [text, expected] : good)
     {

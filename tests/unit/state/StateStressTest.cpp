@@ -15,80 +15,79 @@
 
 namespace
 {
-    const char* const parameterIds[] = { "in_level", "bypass", "out_level", "warmth", "drive", "extra_heat", "level" };
+const char* const parameterIds[] = { "in_level", "bypass", "out_level", "warmth", "drive", "extra_heat", "level" };
 
-    struct Values
+struct Values
+{
+    float values[std::size (parameterIds)] {};
+
+    static Values of (cmn::PluginProcessor& processor)
     {
-        float values[std::size (parameterIds)] {};
+        Values v;
 
-        static Values of (cmn::PluginProcessor& processor)
+        for (size_t i = 0; i < std::size (parameterIds); ++i)
+            v.values[i] = processor.parameters.getParameter (parameterIds[i])->getValue();
+
+        return v;
+    }
+
+    /** The first parameter that differs, or an empty text. */
+    std::string differenceFrom (const Values& other) const
+    {
+        for (size_t i = 0; i < std::size (parameterIds); ++i)
+            if (std::abs (values[i] - other.values[i]) > 1.0e-6f)
+                return std::string (parameterIds[i]) + ": " + std::to_string (values[i]) + " became " + std::to_string (other.values[i]);
+
+        return {};
+    }
+};
+
+/** The effect without its spectrum analysers: their threads and buffers are a concern of
+    their own, with their own concurrency tests; here the state and parameter path alone
+    is under the sanitizer. */
+struct ProcessorWithoutAnalysers : public CopperhazeProcessor
+{
+    int getAnalyserFlags() const override { return 0; }
+};
+
+/** One thing a user does on the message thread; each changes the parameters. */
+void runUserAction (cmn::PluginProcessor& processor, int step, juce::Random& random)
+{
+    switch (step % 6)
+    {
+        case 0:
+            if (processor.getCurrentABState() == 0)
+                processor.switchToBState();
+            else
+                processor.switchToAState();
+            break;
+
+        case 1: processor.undo(); break;
+        case 2: processor.redo(); break;
+        case 3: processor.syncABStates(); break;
+
+        case 4:
         {
-            Values v;
-
-            for (size_t i = 0; i < std::size (parameterIds); ++i)
-                v.values[i] = processor.parameters.getParameter (parameterIds[i])->getValue();
-
-            return v;
+            const juce::String id = parameterIds[(size_t) random.nextInt ((int) std::size (parameterIds))];
+            processor.beginParameterGesture (id);
+            processor.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+            processor.endParameterGesture (id);
+            break;
         }
 
-        /** The first parameter that differs, or an empty text. */
-        std::string differenceFrom (const Values& other) const
+        default:
         {
-            for (size_t i = 0; i < std::size (parameterIds); ++i)
-                if (std::abs (values[i] - other.values[i]) > 1.0e-6f)
-                    return std::string (parameterIds[i]) + ": " + std::to_string (values[i]) + " became "
-                         + std::to_string (other.values[i]);
+            // A preset load: a flat state element with values of its own.
+            juce::XmlElement preset ("preset");
 
-            return {};
-        }
-    };
+            for (auto* id : parameterIds)
+                preset.setAttribute (id, (double) random.nextFloat());
 
-    /** The effect without its spectrum analysers: their threads and buffers are a concern of
-        their own, with their own concurrency tests; here the state and parameter path alone
-        is under the sanitizer. */
-    struct ProcessorWithoutAnalysers : public CopperhazeProcessor
-    {
-        int getAnalyserFlags() const override   { return 0; }
-    };
-
-    /** One thing a user does on the message thread; each changes the parameters. */
-    void runUserAction (cmn::PluginProcessor& processor, int step, juce::Random& random)
-    {
-        switch (step % 6)
-        {
-            case 0:
-                if (processor.getCurrentABState() == 0)
-                    processor.switchToBState();
-                else
-                    processor.switchToAState();
-                break;
-
-            case 1:  processor.undo(); break;
-            case 2:  processor.redo(); break;
-            case 3:  processor.syncABStates(); break;
-
-            case 4:
-            {
-                const juce::String id = parameterIds[(size_t) random.nextInt ((int) std::size (parameterIds))];
-                processor.beginParameterGesture (id);
-                processor.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
-                processor.endParameterGesture (id);
-                break;
-            }
-
-            default:
-            {
-                // A preset load: a flat state element with values of its own.
-                juce::XmlElement preset ("preset");
-
-                for (auto* id : parameterIds)
-                    preset.setAttribute (id, (double) random.nextFloat());
-
-                processor.restoreStateFromXml (preset);
-                break;
-            }
+            processor.restoreStateFromXml (preset);
+            break;
         }
     }
+}
 }
 
 TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
@@ -105,8 +104,7 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
     // legitimately end with the action's values, so only the others are checked for equality.
     std::atomic<int> actionEpoch { 0 };
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         juce::AudioBuffer<float> block (2, 64);
         juce::MidiBuffer midi;
         juce::Random random (3);
@@ -133,16 +131,13 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
     std::atomic<int> iterations { 0 }, checkedIterations { 0 }, mismatches { 0 };
     std::string firstMismatch;
 
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         juce::Random random (11);
         const auto start = juce::Time::getMillisecondCounter();
 
-        const auto keepGoing = [&]
-        {
+        const auto keepGoing = [&] {
             const auto elapsed = juce::Time::getMillisecondCounter() - start;
-            return iterations < maxIterations && elapsed < hangLimitMs
-                && (iterations < minIterations || elapsed < timeLimitMs);
+            return iterations < maxIterations && elapsed < hangLimitMs && (iterations < minIterations || elapsed < timeLimitMs);
         };
 
         while (keepGoing())
@@ -204,8 +199,7 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
     // the message thread clear the history (a user action after the worker's last restore may
     // have recorded one), and a switch records again.
     processor.switchToBState();
-    std::thread ([&processor]
-    {
+    std::thread ([&processor] {
         juce::MemoryBlock chunk;
         processor.getStateInformation (chunk);
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());

@@ -12,7 +12,7 @@ namespace copperhaze::test
 class ProcessorStateFixture : public testing::Test
 {
 protected:
-    void SetUp() override   { runPendingMessages(); }
+    void SetUp() override { runPendingMessages(); }
 
     static juce::RangedAudioParameter& parameter (cmn::PluginProcessor& p, const char* id)
     {
@@ -21,8 +21,8 @@ protected:
         return *found;
     }
 
-    void set (const char* id, float normalised)     { parameter (processor, id).setValueNotifyingHost (normalised); }
-    float value (const char* id)                    { return parameter (processor, id).getValue(); }
+    void set (const char* id, float normalised) { parameter (processor, id).setValueNotifyingHost (normalised); }
+    float value (const char* id) { return parameter (processor, id).getValue(); }
 
     static juce::MemoryBlock save (cmn::PluginProcessor& p)
     {

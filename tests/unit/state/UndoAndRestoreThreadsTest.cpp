@@ -22,8 +22,7 @@ TEST_F (UndoAndRestoreThreads, HostAutomationNeverEntersTheUndoHistory)
         save (processor);
     }
 
-    std::thread host ([this]
-    {
+    std::thread host ([this] {
         for (int i = 0; i < 50; ++i)
         {
             set ("level", (float) (i % 7) / 7.0f);

@@ -11,57 +11,57 @@
 
 namespace
 {
-    /** The colour most of the fully covered icon pixels have, drawn over nothing. */
-    juce::Colour dominantOpaqueColour (const juce::Image& image)
-    {
-        std::map<juce::uint32, int> counts;
+/** The colour most of the fully covered icon pixels have, drawn over nothing. */
+juce::Colour dominantOpaqueColour (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                if (c.getAlpha() > 0)
-                    ++counts[c.getARGB()];
-            }
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getAlpha() > 0)
+                ++counts[c.getARGB()];
+        }
 
-        juce::uint32 best = 0;
-        int bestCount = 0;
+    juce::uint32 best = 0;
+    int bestCount = 0;
 
-        for (auto [argb, n] : counts)
-            if (n > bestCount)
-                best = argb, bestCount = n;
+    for (auto [argb, n] : counts)
+        if (n > bestCount)
+            best = argb, bestCount = n;
 
-        return juce::Colour (best);
-    }
+    return juce::Colour (best);
+}
 
-    /** The icon image a button shows in a state, rendered alone at 48 x 48. */
-    juce::Image renderState (juce::DrawableButton& button, std::function<void()> setState)
-    {
-        button.setBounds (0, 0, 48, 48);
-        setState();
-        juce::Image image (juce::Image::ARGB, 48, 48, true, juce::SoftwareImageType());
+/** The icon image a button shows in a state, rendered alone at 48 x 48. */
+juce::Image renderState (juce::DrawableButton& button, std::function<void()> setState)
+{
+    button.setBounds (0, 0, 48, 48);
+    setState();
+    juce::Image image (juce::Image::ARGB, 48, 48, true, juce::SoftwareImageType());
 
-        // The button shows the image of its state as its one drawable child.
-        for (auto* child : button.getChildren())
-            if (auto* shown = dynamic_cast<juce::Drawable*> (child))
-            {
-                juce::Graphics g (image);
-                shown->drawWithin (g, { 0.0f, 0.0f, 48.0f, 48.0f }, juce::RectanglePlacement::centred, shown->getAlpha());
-            }
+    // The button shows the image of its state as its one drawable child.
+    for (auto* child : button.getChildren())
+        if (auto* shown = dynamic_cast<juce::Drawable*> (child))
+        {
+            juce::Graphics g (image);
+            shown->drawWithin (g, { 0.0f, 0.0f, 48.0f, 48.0f }, juce::RectanglePlacement::centred, shown->getAlpha());
+        }
 
-        return image;
-    }
+    return image;
+}
 
-    /** Exact for opaque colours; a translucent one loses a little in premultiplied storage. */
-    void expectColour (juce::Colour actual, juce::Colour expected)
-    {
-        const int tolerance = expected.isOpaque() ? 0 : 2;
-        const auto text = actual.toDisplayString (true).toStdString();
-        EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << text;
-        EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << text;
-        EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << text;
-        EXPECT_NEAR (actual.getAlpha(), expected.getAlpha(), tolerance / 2) << text;
-    }
+/** Exact for opaque colours; a translucent one loses a little in premultiplied storage. */
+void expectColour (juce::Colour actual, juce::Colour expected)
+{
+    const int tolerance = expected.isOpaque() ? 0 : 2;
+    const auto text = actual.toDisplayString (true).toStdString();
+    EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << text;
+    EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << text;
+    EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << text;
+    EXPECT_NEAR (actual.getAlpha(), expected.getAlpha(), tolerance / 2) << text;
+}
 }
 
 TEST (IconButton, paletteFormRecoloursEachStateAndSetsAlpha)

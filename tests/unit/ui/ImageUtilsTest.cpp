@@ -8,54 +8,61 @@
 
 namespace
 {
-    juce::Image filled (juce::Image::PixelFormat format, int w, int h, juce::Colour colour)
-    {
-        juce::Image image (format, w, h, true, juce::SoftwareImageType());
-        image.clear (image.getBounds(), colour);
-        return image;
-    }
+juce::Image filled (juce::Image::PixelFormat format, int w, int h, juce::Colour colour)
+{
+    juce::Image image (format, w, h, true, juce::SoftwareImageType());
+    image.clear (image.getBounds(), colour);
+    return image;
+}
 
-    /** Hard-edged blocks of half-transparent white, opaque dark red and nothing. Ringing filters
-        push the white's colour up and its alpha down next to the red: the worst case for the
-        premultiplied invariant. */
-    juce::Image hardEdgedArgb (int w, int h, int block)
-    {
-        const juce::Colour kinds[] = { juce::Colour (0x80ffffff), juce::Colour (0xff800000), juce::Colour() };
-        juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+/** Hard-edged blocks of half-transparent white, opaque dark red and nothing. Ringing filters
+    push the white's colour up and its alpha down next to the red: the worst case for the
+    premultiplied invariant. */
+juce::Image hardEdgedArgb (int w, int h, int block)
+{
+    const juce::Colour kinds[] = { juce::Colour (0x80ffffff), juce::Colour (0xff800000), juce::Colour() };
+    juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
 
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                image.setPixelAt (x, y, kinds[((x / block) + 2 * (y / block)) % 3]);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt (x, y, kinds[((x / block) + 2 * (y / block)) % 3]);
 
-        return image;
-    }
+    return image;
+}
 
-    /** Reads premultiplied components straight from memory (getPixelAt unpremultiplies). */
-    void expectColoursAtOrBelowAlpha (const juce::Image& image)
-    {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        int bad = 0;
+/** Reads premultiplied components straight from memory (getPixelAt unpremultiplies). */
+void expectColoursAtOrBelowAlpha (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    int bad = 0;
 
-        for (int y = 0; y < data.height; ++y)
-            for (int x = 0; x < data.width; ++x)
-            {
-                const auto* p = reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y));
-                const auto a = p->getAlpha();
-                if (p->getRed() > a || p->getGreen() > a || p->getBlue() > a)
-                    ++bad;
-            }
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+        {
+            const auto* p = reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y));
+            const auto a = p->getAlpha();
+            if (p->getRed() > a || p->getGreen() > a || p->getBlue() > a)
+                ++bad;
+        }
 
-        EXPECT_EQ (bad, 0);
-    }
+    EXPECT_EQ (bad, 0);
+}
 }
 
 TEST (ResizeImage, keepsThePixelFormatAndGivesTheAskedSize)
 {
-    struct Case { juce::Image::PixelFormat format; int fromW, fromH, toW, toH; };
+    struct Case
+    {
+        juce::Image::PixelFormat format;
+        int fromW, fromH, toW, toH;
+    };
     const Case cases[] = {
-        { juce::Image::ARGB, 128, 128, 120, 120 }, { juce::Image::ARGB, 10, 6, 73, 41 },
-        { juce::Image::RGB, 728, 90, 364, 45 },    { juce::Image::RGB, 33, 17, 200, 3 },
-        { juce::Image::SingleChannel, 50, 50, 7, 90 }, { juce::Image::SingleChannel, 1, 1, 5, 5 },
+        { juce::Image::ARGB, 128, 128, 120, 120 },
+        { juce::Image::ARGB, 10, 6, 73, 41 },
+        { juce::Image::RGB, 728, 90, 364, 45 },
+        { juce::Image::RGB, 33, 17, 200, 3 },
+        { juce::Image::SingleChannel, 50, 50, 7, 90 },
+        { juce::Image::SingleChannel, 1, 1, 5, 5 },
     };
 
     for (const auto& c : cases)

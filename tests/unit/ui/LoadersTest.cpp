@@ -7,61 +7,68 @@
 
 namespace
 {
-    struct ImageCase
+struct ImageCase
+{
+    int id;
+    int width, height;
+    juce::Image::PixelFormat format;
+};
+
+// Pixel sizes the panels, knobs and banners are laid out for; RGB PNGs decode to RGB,
+// RGBA and palette-with-transparency ones to ARGB.
+const ImageCase imageCases[] = {
+    { 1, 100, 12700, juce::Image::ARGB },
+    { 2, 819, 563, juce::Image::ARGB },
+    { 3, 819, 563, juce::Image::ARGB },
+    { 4, 819, 563, juce::Image::ARGB },
+    { 5, 128, 128, juce::Image::ARGB },
+    { 6, 64, 8128, juce::Image::ARGB },
+    { 7, 2179, 576, juce::Image::ARGB },
+    { 8, 626, 362, juce::Image::RGB },
+    { 9, 512, 512, juce::Image::ARGB },
+    { 64013, 134, 128, juce::Image::ARGB },
+    { 64034, 728, 90, juce::Image::RGB },
+    { 64035, 728, 90, juce::Image::RGB },
+    { 64036, 728, 90, juce::Image::RGB },
+    { 64037, 728, 90, juce::Image::RGB },
+    { 64038, 728, 90, juce::Image::RGB },
+};
+
+const int svgIds[] = { 64008, 64009, 64010, 64011, 64012, 64014, 64015, 64016, 64017, 64018, 64019, 64020,
+                       64021, 64022, 64023, 64024, 64025, 64026, 64027, 64028, 64029, 64030, 64031, 64032 };
+
+juce::MemoryBlock bytesOf (const juce::String& text, const std::vector<juce::uint8>& prefix = {},
+                           bool utf16 = false, bool bigEndian = false)
+{
+    juce::MemoryBlock block (prefix.data(), prefix.size());
+
+    if (! utf16)
     {
-        int id;
-        int width, height;
-        juce::Image::PixelFormat format;
-    };
-
-    // Pixel sizes the panels, knobs and banners are laid out for; RGB PNGs decode to RGB,
-    // RGBA and palette-with-transparency ones to ARGB.
-    const ImageCase imageCases[] = {
-        { 1, 100, 12700, juce::Image::ARGB },   { 2, 819, 563, juce::Image::ARGB },
-        { 3, 819, 563, juce::Image::ARGB },     { 4, 819, 563, juce::Image::ARGB },
-        { 5, 128, 128, juce::Image::ARGB },     { 6, 64, 8128, juce::Image::ARGB },
-        { 7, 2179, 576, juce::Image::ARGB },    { 8, 626, 362, juce::Image::RGB },
-        { 9, 512, 512, juce::Image::ARGB },     { 64013, 134, 128, juce::Image::ARGB },
-        { 64034, 728, 90, juce::Image::RGB },   { 64035, 728, 90, juce::Image::RGB },
-        { 64036, 728, 90, juce::Image::RGB },   { 64037, 728, 90, juce::Image::RGB },
-        { 64038, 728, 90, juce::Image::RGB },
-    };
-
-    const int svgIds[] = { 64008, 64009, 64010, 64011, 64012, 64014, 64015, 64016, 64017, 64018, 64019, 64020,
-                           64021, 64022, 64023, 64024, 64025, 64026, 64027, 64028, 64029, 64030, 64031, 64032 };
-
-    juce::MemoryBlock bytesOf (const juce::String& text, const std::vector<juce::uint8>& prefix = {},
-                               bool utf16 = false, bool bigEndian = false)
-    {
-        juce::MemoryBlock block (prefix.data(), prefix.size());
-
-        if (! utf16)
-        {
-            block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
-            return block;
-        }
-
-        for (auto* p = text.toUTF16().getAddress(); *p != 0; ++p)
-        {
-            const auto unit = (juce::uint16) *p;
-            const juce::uint8 pair[2] = { (juce::uint8) (bigEndian ? unit >> 8 : unit & 0xff),
-                                          (juce::uint8) (bigEndian ? unit & 0xff : unit >> 8) };
-            block.append (pair, 2);
-        }
-
+        block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
         return block;
     }
 
-    juce::Image render (const juce::Drawable& drawable, int size)
+    for (auto* p = text.toUTF16().getAddress(); *p != 0; ++p)
     {
-        juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        drawable.drawWithin (g, { 0.0f, 0.0f, (float) size, (float) size }, juce::RectanglePlacement::stretchToFit, 1.0f);
-        return image;
+        const auto unit = (juce::uint16) *p;
+        const juce::uint8 pair[2] = { (juce::uint8) (bigEndian ? unit >> 8 : unit & 0xff),
+                                      (juce::uint8) (bigEndian ? unit & 0xff : unit >> 8) };
+        block.append (pair, 2);
     }
 
-    const char* const smallSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
-                                 "<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#000000\"/></svg>";
+    return block;
+}
+
+juce::Image render (const juce::Drawable& drawable, int size)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    drawable.drawWithin (g, { 0.0f, 0.0f, (float) size, (float) size }, juce::RectanglePlacement::stretchToFit, 1.0f);
+    return image;
+}
+
+const char* const smallSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+                             "<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#000000\"/></svg>";
 }
 
 TEST (Loaders, imagesDecodeAtTheirLayoutSizeAndFormat)

@@ -13,64 +13,65 @@
 
 namespace
 {
-    /** Round half to even, as the processor's rounding mode does by default. */
-    int roundHalfEven (double v)
-    {
-        return (int) std::nearbyint (v);
-    }
+/** Round half to even, as the processor's rounding mode does by default. */
+int roundHalfEven (double v)
+{
+    return (int) std::nearbyint (v);
+}
 
-    juce::Image canvas (int w, int h)
-    {
-        return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-    }
+juce::Image canvas (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+}
 
-    void expectNear (juce::Colour actual, juce::uint32 expectedArgb, int tolerance = 1)
-    {
-        const juce::Colour expected (expectedArgb);
-        const auto text = actual.toDisplayString (true).toStdString() + " vs " + expected.toDisplayString (true).toStdString();
-        EXPECT_NEAR (actual.getAlpha(), expected.getAlpha(), tolerance) << text;
-        EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << text;
-        EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << text;
-        EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << text;
-    }
+void expectNear (juce::Colour actual, juce::uint32 expectedArgb, int tolerance = 1)
+{
+    const juce::Colour expected (expectedArgb);
+    const auto text = actual.toDisplayString (true).toStdString() + " vs " + expected.toDisplayString (true).toStdString();
+    EXPECT_NEAR (actual.getAlpha(), expected.getAlpha(), tolerance) << text;
+    EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << text;
+    EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << text;
+    EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << text;
+}
 
-    /** c over a colour the same as c but with each channel pulled towards the top channel:
-        what multiplying the HSB saturation by factor does. */
-    juce::uint32 scaleSaturation (juce::uint32 argb, double factor)
-    {
-        const int r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
-        const int top = std::max ({ r, g, b });
-        auto pull = [&] (int c) { return (juce::uint32) std::lround (top - (top - c) * factor); };
-        return (argb & 0xff000000) | (pull (r) << 16) | (pull (g) << 8) | pull (b);
-    }
+/** c over a colour the same as c but with each channel pulled towards the top channel:
+    what multiplying the HSB saturation by factor does. */
+juce::uint32 scaleSaturation (juce::uint32 argb, double factor)
+{
+    const int r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
+    const int top = std::max ({ r, g, b });
+    auto pull = [&] (int c) { return (juce::uint32) std::lround (top - (top - c) * factor); };
+    return (argb & 0xff000000) | (pull (r) << 16) | (pull (g) << 8) | pull (b);
+}
 
-    /** c with white laid over it at the given opacity. */
-    juce::uint32 lighten (juce::uint32 argb, double amount)
-    {
-        auto lift = [&] (int shift) { const int c = (int) ((argb >> shift) & 0xff);
+/** c with white laid over it at the given opacity. */
+juce::uint32 lighten (juce::uint32 argb, double amount)
+{
+    auto lift = [&] (int shift) { const int c = (int) ((argb >> shift) & 0xff);
                                       return (juce::uint32) std::lround (c + (255 - c) * amount) << shift; };
-        return (argb & 0xff000000) | lift (16) | lift (8) | lift (0);
-    }
+    return (argb & 0xff000000) | lift (16) | lift (8) | lift (0);
+}
 
-    /** top (with its alpha) blended over an opaque bottom. */
-    juce::uint32 over (juce::uint32 bottom, juce::uint32 top)
-    {
-        const double a = ((top >> 24) & 0xff) / 255.0;
-        auto mix = [&] (int shift) { const double lo = (bottom >> shift) & 0xff, hi = (top >> shift) & 0xff;
+/** top (with its alpha) blended over an opaque bottom. */
+juce::uint32 over (juce::uint32 bottom, juce::uint32 top)
+{
+    const double a = ((top >> 24) & 0xff) / 255.0;
+    auto mix = [&] (int shift) { const double lo = (bottom >> shift) & 0xff, hi = (top >> shift) & 0xff;
                                      return (juce::uint32) std::lround (lo + (hi - lo) * a) << shift; };
-        return 0xff000000 | mix (16) | mix (8) | mix (0);
-    }
+    return 0xff000000 | mix (16) | mix (8) | mix (0);
+}
 
-    struct TestEditor : juce::AudioProcessorEditor
-    {
-        explicit TestEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
-    };
+struct TestEditor : juce::AudioProcessorEditor
+{
+    explicit TestEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+};
 
-    struct ThumbSlider : juce::Slider, cmn::PluginLookAndFeel::ImageThumbSlider
-    {
-        juce::Image thumb;
-        juce::Image getThumbImage() const override { return thumb; }
-    };
+struct ThumbSlider : juce::Slider,
+                     cmn::PluginLookAndFeel::ImageThumbSlider
+{
+    juce::Image thumb;
+    juce::Image getThumbImage() const override { return thumb; }
+};
 }
 
 class LookAndFeel : public testing::Test
@@ -83,13 +84,20 @@ protected:
 TEST_F (LookAndFeel, paletteHoldsTheFrameColours)
 {
     const std::pair<juce::Colour, juce::uint32> palette[] = {
-        { lf.titleBarColour, 0xff17212b },      { lf.titleButtonOverColour, 0xff2c3847 },
-        { lf.closeButtonOverColour, 0xffe92539 }, { lf.backgroundColour, 0xff0e1621 },
-        { lf.panelColour, 0xff17212b },         { lf.headerColour, 0xff276899 },
-        { lf.outlineColour, 0xff484848 },       { lf.textColour, 0xfffcfcfc },
-        { lf.iconColour, 0xff708499 },          { lf.accentColour, 0xff6ab2f2 },
-        { lf.buttonColour, 0xff1d2a39 },        { lf.buttonOverColour, 0xff233446 },
-        { lf.menuColour, 0xff17212b },          { lf.menuHighlightColour, 0xff202b36 },
+        { lf.titleBarColour, 0xff17212b },
+        { lf.titleButtonOverColour, 0xff2c3847 },
+        { lf.closeButtonOverColour, 0xffe92539 },
+        { lf.backgroundColour, 0xff0e1621 },
+        { lf.panelColour, 0xff17212b },
+        { lf.headerColour, 0xff276899 },
+        { lf.outlineColour, 0xff484848 },
+        { lf.textColour, 0xfffcfcfc },
+        { lf.iconColour, 0xff708499 },
+        { lf.accentColour, 0xff6ab2f2 },
+        { lf.buttonColour, 0xff1d2a39 },
+        { lf.buttonOverColour, 0xff233446 },
+        { lf.menuColour, 0xff17212b },
+        { lf.menuHighlightColour, 0xff202b36 },
         { lf.toolbarColour, 0xff17212b },
     };
 
@@ -264,7 +272,11 @@ TEST_F (LookAndFeel, textButtonBackgroundByState)
     juce::TextButton button ("OK");
     button.setBounds (0, 0, 100, 29);
 
-    struct Case { bool highlighted, down; juce::uint32 expected; };
+    struct Case
+    {
+        bool highlighted, down;
+        juce::uint32 expected;
+    };
     const Case cases[] = {
         { false, false, scaleSaturation (0xff1d2a39, 0.9) },
         { true, false, lighten (scaleSaturation (0xff233446, 0.9), 0.05) },
@@ -309,8 +321,7 @@ TEST_F (LookAndFeel, connectedEdgesHaveSquareCorners)
 
 TEST_F (LookAndFeel, disabledButtonTextHasHalfTheAlpha)
 {
-    auto maxAlpha = [this] (bool enabled)
-    {
+    auto maxAlpha = [this] (bool enabled) {
         juce::TextButton button ("HHHH");
         button.setBounds (0, 0, 100, 29);
         button.setEnabled (enabled);
@@ -337,8 +348,7 @@ TEST_F (LookAndFeel, iconButtonsGetABackgroundOnlyWhenHoveredPressedOrOn)
     juce::DrawableButton button ("icon", juce::DrawableButton::ImageFitted);
     button.setBounds (0, 0, 64, 64);
 
-    auto draw = [&] (bool highlighted, bool down)
-    {
+    auto draw = [&] (bool highlighted, bool down) {
         auto image = canvas (64, 64);
         juce::Graphics g (image);
         lf.drawDrawableButton (g, button, highlighted, down);
@@ -352,7 +362,7 @@ TEST_F (LookAndFeel, iconButtonsGetABackgroundOnlyWhenHoveredPressedOrOn)
 
     auto hovered = draw (true, false);
     expectNear (hovered.getPixelAt (32, 32), 0xff233446, 0);
-    EXPECT_LT (hovered.getPixelAt (0, 0).getAlpha(), 40);   // corners rounded by width / 8
+    EXPECT_LT (hovered.getPixelAt (0, 0).getAlpha(), 40); // corners rounded by width / 8
 
     expectNear (draw (false, true).getPixelAt (32, 32), 0xff192532, 0);
 
@@ -398,8 +408,7 @@ TEST_F (LookAndFeel, popupMenuSeparatorLineSitsAtTheRoundedMiddle)
 
 TEST_F (LookAndFeel, popupMenuItemHighlightAndTickDot)
 {
-    auto draw = [&] (bool active, bool highlighted, bool ticked)
-    {
+    auto draw = [&] (bool active, bool highlighted, bool ticked) {
         auto image = canvas (200, 24);
         juce::Graphics g (image);
         lf.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, active, highlighted, ticked, false, "Item", {}, nullptr, nullptr);

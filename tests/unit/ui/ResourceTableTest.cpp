@@ -11,55 +11,55 @@
 
 namespace
 {
-    juce::File resourcesFolder()
-    {
-        // The source folder comes from the build: __FILE__ may be relative under a compiler cache.
-        juce::String path (COPPERHAZE_SOURCE_DIR);
-       #if JUCE_WINDOWS
-        if (path.startsWithChar ('/'))
-            path = "Z:" + path;   // Wine shows the build machine's / as drive Z:
-       #endif
-        return juce::File (path).getChildFile ("resources");
-    }
+juce::File resourcesFolder()
+{
+    // The source folder comes from the build: __FILE__ may be relative under a compiler cache.
+    juce::String path (COPPERHAZE_SOURCE_DIR);
+#if JUCE_WINDOWS
+    if (path.startsWithChar ('/'))
+        path = "Z:" + path; // Wine shows the build machine's / as drive Z:
+#endif
+    return juce::File (path).getChildFile ("resources");
+}
 
-    struct ManifestEntry
-    {
-        int id;
-        juce::File file;
-        bool packed;
-    };
+struct ManifestEntry
+{
+    int id;
+    juce::File file;
+    bool packed;
+};
 
-    std::vector<ManifestEntry> readManifest()
-    {
-        std::vector<ManifestEntry> entries;
-        const auto manifest = juce::JSON::parse (resourcesFolder().getChildFile ("resources.json"));
+std::vector<ManifestEntry> readManifest()
+{
+    std::vector<ManifestEntry> entries;
+    const auto manifest = juce::JSON::parse (resourcesFolder().getChildFile ("resources.json"));
 
-        if (auto* list = manifest["resources"].getArray())
-            for (const auto& item : *list)
-                entries.push_back ({ (int) item["id"], resourcesFolder().getChildFile (item["file"].toString()),
-                                     item["storage"].toString() == "zlib" });
-        return entries;
-    }
+    if (auto* list = manifest["resources"].getArray())
+        for (const auto& item : *list)
+            entries.push_back ({ (int) item["id"], resourcesFolder().getChildFile (item["file"].toString()),
+                                 item["storage"].toString() == "zlib" });
+    return entries;
+}
 
-    juce::MemoryBlock inflate (const void* data, int size)
-    {
-        juce::MemoryInputStream in (data, (size_t) size, false);
-        juce::GZIPDecompressorInputStream unzip (in);
-        juce::MemoryBlock out;
-        juce::MemoryOutputStream (out, false).writeFromInputStream (unzip, -1);
-        return out;
-    }
+juce::MemoryBlock inflate (const void* data, int size)
+{
+    juce::MemoryInputStream in (data, (size_t) size, false);
+    juce::GZIPDecompressorInputStream unzip (in);
+    juce::MemoryBlock out;
+    juce::MemoryOutputStream (out, false).writeFromInputStream (unzip, -1);
+    return out;
+}
 
-    std::set<int> requiredIds()
-    {
-        std::set<int> ids;
-        for (int id = 1; id <= 9; ++id)
+std::set<int> requiredIds()
+{
+    std::set<int> ids;
+    for (int id = 1; id <= 9; ++id)
+        ids.insert (id);
+    for (int id = 64000; id <= 64038; ++id)
+        if (id < 64002 || id > 64007)
             ids.insert (id);
-        for (int id = 64000; id <= 64038; ++id)
-            if (id < 64002 || id > 64007)
-                ids.insert (id);
-        return ids;
-    }
+    return ids;
+}
 }
 
 TEST (ResourceTable, holdsExactlyTheIdsThePlugInReads)
@@ -163,7 +163,7 @@ protected:
         }
 
         juce::MemoryOutputStream out (packed, false);
-        juce::GZIPCompressorOutputStream zip (out, 6);   // zlib format
+        juce::GZIPCompressorOutputStream zip (out, 6); // zlib format
         zip.write (content.getData(), content.getSize());
         zip.flush();
     }
@@ -213,20 +213,48 @@ TEST (ResourceTable, namedIdsAreTheIdsTheirReadersExpect)
     using namespace cmn::ResId;
 
     const std::pair<int, int> named[] = {
-        { knobLevelStrip, 1 },          { tubeGrille, 2 },         { tubeGlow, 3 },
-        { tubeUnlit, 4 },               { logo, 5 },               { knobStrip, 6 },
-        { controlPanel, 7 },            { productCard, 8 },        { appIcon, 9 },
-        { regularFont, 64000 },         { boldFont, 64001 },       { newVersionPicture, 64008 },
-        { chevronUpIcon, 64009 },       { chevronDownIcon, 64010 }, { framedPictureIcon, 64011 },
-        { closeIcon, 64012 },           { switchStates, 64013 },   { stateAIcon, 64014 },
-        { stateBIcon, 64015 },          { syncIcon, 64016 },       { deleteIcon, 64017 },
-        { settingsIcon, 64018 },        { inputMutedIcon, 64019 }, { menuIcon, 64020 },
-        { infoIcon, 64021 },            { chevronLeftIcon, 64022 }, { chevronRightIcon, 64023 },
-        { folderIcon, 64024 },          { folderIconCopy, 64025 }, { importIcon, 64026 },
-        { redoIcon, 64027 },            { saveIcon, 64028 },       { saveAsIcon, 64029 },
-        { undoIcon, 64030 },            { winterOrnament, 64031 }, { pumpkin, 64032 },
-        { switchStatesPalette, 64033 }, { bannerWarmth, 64034 },   { bannerPresets, 64035 },
-        { bannerDetail, 64036 },        { bannerMusicians, 64037 }, { bannerDiscover, 64038 },
+        { knobLevelStrip, 1 },
+        { tubeGrille, 2 },
+        { tubeGlow, 3 },
+        { tubeUnlit, 4 },
+        { logo, 5 },
+        { knobStrip, 6 },
+        { controlPanel, 7 },
+        { productCard, 8 },
+        { appIcon, 9 },
+        { regularFont, 64000 },
+        { boldFont, 64001 },
+        { newVersionPicture, 64008 },
+        { chevronUpIcon, 64009 },
+        { chevronDownIcon, 64010 },
+        { framedPictureIcon, 64011 },
+        { closeIcon, 64012 },
+        { switchStates, 64013 },
+        { stateAIcon, 64014 },
+        { stateBIcon, 64015 },
+        { syncIcon, 64016 },
+        { deleteIcon, 64017 },
+        { settingsIcon, 64018 },
+        { inputMutedIcon, 64019 },
+        { menuIcon, 64020 },
+        { infoIcon, 64021 },
+        { chevronLeftIcon, 64022 },
+        { chevronRightIcon, 64023 },
+        { folderIcon, 64024 },
+        { folderIconCopy, 64025 },
+        { importIcon, 64026 },
+        { redoIcon, 64027 },
+        { saveIcon, 64028 },
+        { saveAsIcon, 64029 },
+        { undoIcon, 64030 },
+        { winterOrnament, 64031 },
+        { pumpkin, 64032 },
+        { switchStatesPalette, 64033 },
+        { bannerWarmth, 64034 },
+        { bannerPresets, 64035 },
+        { bannerDetail, 64036 },
+        { bannerMusicians, 64037 },
+        { bannerDiscover, 64038 },
     };
 
     std::set<int> ids;
