@@ -140,12 +140,11 @@ TEST_F (PresetEditorWiring, TheMouseOpensThePopupAUserPresetIsChosenAndSaveFollo
     ASSERT_NE (mine, nullptr);
     saveEditorScreenshot (editor->createComponentSnapshot ({ 0, 0, 700, 260 }), "editor_combo_open.png");
 
-    // Chosen by keys through the window: the default preset is highlighted at the opening,
-    // three steps down pass Amp and Bass and the separator to Mine.
-    xinput::moveTo (parkedPointer());
-    for (int i = 0; i < 3; ++i)
-        editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
-    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    // Chosen by the mouse: resting on Mine, then a click. JUCE ignores a release within 250 ms
+    // of a popup's opening (the opening click's own release), as a user's hand never is.
+    xinput::moveTo (mine->getScreenBounds().getCentre());
+    runFor (400);
+    xinput::click (mine->getScreenBounds().getCentre());
 
     ASSERT_TRUE (pumpUntil ([&] { return current().name == "Mine"; }));
     EXPECT_NEAR (parameter ("drive").getValue(), 0.6f, 1.0e-6);
