@@ -7,7 +7,18 @@ cd "$root"
 
 command -v clang-format > /dev/null || { echo "clang-format is missing: run scripts/setup.sh first" >&2; exit 1; }
 
-mapfile -t files < <(git ls-files -- '*.cpp' '*.h' ':!:third_party/**')
+# The tracked sources in a git checkout; elsewhere (an exported tree) the project's own folders.
+if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    mapfile -t files < <(git ls-files -- '*.cpp' '*.h' ':!:third_party/**')
+else
+    mapfile -t files < <(find apps benchmarks cmake cmn platform plugin tests tools resources \
+                              \( -name '*.cpp' -o -name '*.h' \) -type f 2> /dev/null | sort)
+fi
+
+if [[ ${#files[@]} -eq 0 ]]; then
+    echo "check-format: no sources found" >&2
+    exit 1
+fi
 
 if [[ "${1:-}" == "--fix" ]]; then
     clang-format -i "${files[@]}"
