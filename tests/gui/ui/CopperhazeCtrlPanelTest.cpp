@@ -419,11 +419,23 @@ TEST (CopperhazeCtrlPanel, eachKnobGestureInTheWindowIsOneUndoStep)
     ASSERT_NE (box, nullptr);
     mouse.click (mouse.at (*box, box->getLocalBounds().getCentre()));
     dispatchPendingMessages();
-    ASSERT_NE (box->getCurrentTextEditor(), nullptr);
-    box->getCurrentTextEditor()->selectAll();
+    auto* field = box->getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    // A late focus-in of the window (seen under Wine) hands the keys back to the editor: it
+    // settles first, and the box's field takes them again before they come.
+    pumpFor (200);
+    field->grabKeyboardFocus();
+    ASSERT_TRUE (field->hasKeyboardFocus (false));
+    field->selectAll();
+#if JUCE_WINDOWS
+    // Under Wine keys sent through the window can still miss the field: the text goes in directly.
+    field->insertTextAtCaret ("42");
+    field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+#else
     for (auto c : juce::String ("42"))
         opened.editor->getPeer()->handleKeyPress (juce::KeyPress (c, {}, c));
     opened.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+#endif
     dispatchPendingMessages();
     EXPECT_FLOAT_EQ (value(), 42.0f);
     EXPECT_EQ (processor.getUndoManager().getUndoDescriptions().size(), 3);

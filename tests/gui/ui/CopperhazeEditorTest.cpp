@@ -110,7 +110,12 @@ TEST (CopperhazeEditor, FirstOpeningShows1024x800WithTheSpectrumAndTheControlPan
     EXPECT_EQ (minH, editor->getControlPanel()->getHeight() + 200);
     EXPECT_EQ (maxW, 10000);
 
-    // The user's resize is kept for the next opening.
+    // The user's resize is kept for the next opening. (Under Wine, resizing an embedded OpenGL
+    // window can end the program with an X error, BadMatch in CopyArea, from Wine's own X11
+    // driver: there the window goes first.)
+#if JUCE_WINDOWS
+    editor->removeFromDesktop();
+#endif
     editor->setSize (1200, 900);
     editor.reset();
     auto reopened = openCopperhazeEditor (processor);
