@@ -424,18 +424,32 @@ TEST (WarmthStage, BendsThePositiveAndNegativeHalfWavesUnequally)
 }
 
 //==============================================================================
+namespace
+{
+/** The three stages, prepared at 48 kHz. */
+struct PreparedStages
+{
+    PreparedStages()
+    {
+        drive.prepare (48000.0);
+        heat.prepare (48000.0);
+        warmth.prepare();
+    }
+
+    DriveStageState drive;
+    ExtraHeatStageState heat;
+    WarmthStageState warmth;
+};
+}
+
 TEST (Stages, SilenceInGivesATinyNonZeroSignalThatMatchesTheFormulas)
 {
     const int n = 3000;
     const std::vector<float> silence ((size_t) n, 0.0f);
 
     auto context = makeMatchingContext();
-    DriveStageState drive;
-    drive.prepare (48000.0);
-    ExtraHeatStageState heat;
-    heat.prepare (48000.0);
-    WarmthStageState warmth;
-    warmth.prepare();
+    PreparedStages stages;
+    auto& [drive, heat, warmth] = stages;
 
     ref::DriveState refDrive;
     refDrive.sampleRate = 48000.0;
@@ -534,12 +548,8 @@ TEST (Stages, BrokenParameterValuesNeverReachTheOutput)
         Smoothed value;
         value.setCurrentAndTargetValue (bad);
 
-        DriveStageState drive;
-        drive.prepare (48000.0);
-        ExtraHeatStageState heat;
-        heat.prepare (48000.0);
-        WarmthStageState warmth;
-        warmth.prepare();
+        PreparedStages stages;
+        auto& [drive, heat, warmth] = stages;
 
         TestSignal signal (512);
         float* io[2] = { signal.left.data(), signal.right.data() };
