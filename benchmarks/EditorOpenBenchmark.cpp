@@ -7,6 +7,10 @@
 // - AudioOnlyIdleCpu and EditorIdleCpu: the process's CPU time (getrusage) over 10 s as a share
 //   of one core (cpu_percent), before any editor opened and with the editor open and idle, and
 //   the threads that took most of it.
+// - EditorOpenWith1000Presets and EditorIdleCpuWith1000Presets: the same with 1,000 preset files
+//   in nested folders of the user's preset folder, written before these two run.
+// The process runs in a fresh HOME of its own (removed at the end), so that no preset or setting
+// of the machine's user takes part.
 // Targets: opening within 300 ms, idle within 5 % of one core.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +28,13 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+
+namespace juce
+{
+// JUCE's own: one pass of its Linux event loop, which sleeps until an event arrives when asked
+// not to return without one.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -163,8 +174,9 @@ std::map<juce::String, std::pair<juce::String, long long>> threadTicks()
                                                            juce::File::findDirectories))
     {
         const auto stat = task.getFile().getChildFile ("stat").loadFileAsString();
-        // Fields after the name in parentheses: state is field 3, utime 14 and stime 15.
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+        // Fields after the name in parentheses: state is field 3, utime 14 and stime 15. The text
+        // after ")" starts with a blank, which would otherwise give an empty first token.
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
 
         if (fields.size() > 13)
             ticks[task.getFile().getFileName()] = { task.getFile().getChildFile ("comm").loadFileAsString().trim(),
@@ -174,6 +186,23 @@ std::map<juce::String, std::pair<juce::String, long long>> threadTicks()
     return ticks;
 }
 
+/** Runs the host's message loop for the time as a host's event loop does: asleep until an
+    event arrives. (runDispatchLoopUntil polls every millisecond on Linux, which no host's loop
+    does: that alone took several per cent of a core.) */
+void runHostLoopFor (int milliseconds)
+{
+    struct EndTimer : juce::Timer
+    {
+        void timerCallback() override { stopTimer(); }
+    } endTimer;
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    endTimer.startTimer (milliseconds); // wakes the loop at the end
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
 /** Pumps the host's message loop for the time and returns the process's CPU share of one
     core; prints the threads that took most. */
 double measureIdle (double seconds, bool printThreads)
@@ -181,7 +210,7 @@ double measureIdle (double seconds, bool printThreads)
     const auto ticksBefore = threadTicks();
     const auto cpuBefore = cpuSeconds();
     const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+    runHostLoopFor ((int) (seconds * 1000.0));
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
     const auto share = 100.0 * (cpuSeconds() - cpuBefore) / wall;
 
@@ -262,6 +291,46 @@ void EditorIdleCpu (benchmark::State& state)
         closeEditor (window);
     }
 }
+
+/** Writes 1,000 presets as the product writes them (the plug-in's name as the element, one
+    attribute per parameter with its normalised value, a braced upper-case uid and the name)
+    into 10 groups of 10 folders of 10 presets each in the user's preset folder. */
+void writeThousandPresets()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("Verkano/Plugin_Presets/Verkano-CopperhazeEx");
+    juce::XmlElement preset ("Verkano-CopperhazeEx");
+
+    for (auto* parameter : plugin->getParameters())
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            preset.setAttribute (withId->getParameterID(), (double) parameter->getValue());
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto name = "Preset " + juce::String (i + 1).paddedLeft ('0', 4);
+        // A distinct uid of the product's braced form for each file.
+        preset.setAttribute ("uid", "{C0FFEE00-0000-4000-8000-" + juce::String::toHexString ((juce::int64) i).paddedLeft ('0', 12).toUpperCase() + "}");
+        preset.setAttribute ("preset_name", name);
+        const auto file = folder.getChildFile ("Group " + juce::String (i / 100 + 1))
+                              .getChildFile ("Set " + juce::String (i / 10 % 10 + 1))
+                              .getChildFile (name + ".cz_preset");
+        file.getParentDirectory().createDirectory();
+
+        if (! preset.writeTo (file))
+            std::cerr << "could not write " << file.getFullPathName() << "\n";
+    }
+}
+
+void EditorOpenWith1000Presets (benchmark::State& state)
+{
+    writeThousandPresets();
+    EditorOpen (state);
+}
+
+void EditorIdleCpuWith1000Presets (benchmark::State& state)
+{
+    EditorIdleCpu (state);
+}
 }
 
 // Registered in the order they run. The first opening in the process comes before the others:
@@ -270,11 +339,31 @@ BENCHMARK (AudioOnlyIdleCpu)->Iterations (1)->UseRealTime()->Unit (benchmark::kS
 BENCHMARK (EditorFirstOpen)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpen)->Iterations (10)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorIdleCpu)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
+// Writes the presets that the following ones find.
+BENCHMARK (EditorOpenWith1000Presets)->Iterations (10)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorIdleCpuWith1000Presets)->Iterations (1)->UseRealTime()->Unit (benchmark::kSecond);
 
 int main (int argc, char** argv)
 {
     // A display of its own with Mesa's software OpenGL, the same on every machine.
     setenv ("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+
+    // A home of its own: the user's presets and settings take no part, and the presets written
+    // for the preset cases go nowhere else.
+    char homeTemplate[] = "/tmp/copperhaze-benchmark-home-XXXXXX";
+
+    if (mkdtemp (homeTemplate) == nullptr)
+    {
+        std::cerr << "no temporary home\n";
+        return 1;
+    }
+
+    const juce::File home (homeTemplate);
+    home.getChildFile ("Documents").createDirectory();
+    setenv ("HOME", homeTemplate, 1);
+
+    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR" })
+        unsetenv (name);
     copperhaze::test::PrivateXServer server;
     std::string error;
 
@@ -324,5 +413,6 @@ int main (int argc, char** argv)
     }
 
     benchmark::Shutdown();
+    home.deleteRecursively();
     return 0;
 }
