@@ -42,6 +42,13 @@ const juce::Point<int> saveAsButtonCentre { 55 + 26 + 17 + 13, 15 };
 const juce::Point<int> aButtonCentre { 244 + 13, 15 };
 const juce::Point<int> bButtonCentre { 244 + 26 + 13, 15 };
 
+/** The main-menu button at the toolbar's left end (6 ... 36), and the menu's second row, "Open
+    preset folder...": the menu slides out 250 px wide from the editor's left edge, its rows
+    (2.5 times the menu font of 1.1 x 16 px: 44 px) under a header of 60 px. */
+const juce::Point<int> mainMenuButtonCentre { 6 + 15, 15 };
+const juce::Point<int> openPresetFolderRow { 125, 60 + 44 + 22 };
+const juce::Rectangle<int> mainMenuArea { 0, 60, 250, 2 * 44 };
+
 /** The combo box, and an empty stretch of the toolbar right of the delete button. */
 const juce::Rectangle<int> comboArea { 382, 2, 260, 26 };
 const juce::Rectangle<int> emptyToolbarArea { 760, 0, 240, 30 };
@@ -377,6 +384,52 @@ TEST_P (PresetEditorHostTest, AProjectSavedOnSlotBOpensOnBAndAClickOnAShowsA)
     EXPECT_EQ (countDifferentPixels (grabEditorArea (knobPlateArea), panelAtOpen), 0);
 
     window.reset();
+}
+
+TEST_P (PresetEditorHostTest, OpenPresetFolderFromTheMainMenuHandsTheFolderToXdgOpen)
+{
+    // A stand-in xdg-open, first on PATH, records each argument it is given on a line.
+    juce::TemporaryFile folder;
+    const auto bin = folder.getFile();
+    ASSERT_TRUE (bin.createDirectory());
+    const auto record = bin.getChildFile ("opened.txt");
+    const auto script = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.getFullPathName() + "'\n", false,
+                                         false, "\n"));
+    ASSERT_TRUE (script.setExecutePermission (true));
+
+    struct PathPrepended
+    {
+        explicit PathPrepended (const juce::File& folder) : previous (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+        {
+            setenv ("PATH", (folder.getFullPathName() + ":" + previous).toRawUTF8(), 1);
+        }
+        ~PathPrepended() { setenv ("PATH", previous.toRawUTF8(), 1); }
+        const juce::String previous;
+    } path (bin);
+
+    const juce::ScopeGuard removeBin { [&bin] { bin.deleteRecursively(); } };
+
+    openEditor (*plugin);
+    const auto closedMenu = grabEditorArea (mainMenuArea);
+    const auto menuPixels = closedMenu.getWidth() * closedMenu.getHeight();
+    ASSERT_TRUE (clickUntil (mainMenuButtonCentre, [&] {
+        return countDifferentPixels (grabEditorArea (mainMenuArea), closedMenu) > menuPixels / 2;
+    })) << "the menu does not slide out";
+
+    // Once it has slid all the way out.
+    pumpMessages (600);
+    saveShot ("main-menu");
+    clickInEditor (openPresetFolderRow);
+
+    ASSERT_TRUE (eventually ([&] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); }, 5000))
+        << "xdg-open was not started";
+    pumpMessages (300);
+    juce::StringArray arguments;
+    arguments.addLines (record.loadFileAsString().trimEnd());
+    ASSERT_EQ (arguments.size(), 1) << arguments.joinIntoString (" | ");
+    EXPECT_EQ (arguments[0], presetFolder().getFullPathName());
+    EXPECT_TRUE (presetFolder().isDirectory());
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PresetEditorHostTest, testing::Values (PluginFormat::vst3, PluginFormat::vst2),
