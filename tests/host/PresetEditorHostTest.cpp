@@ -65,6 +65,12 @@ const juce::Point<int> promptOkButton = promptOrigin + juce::Point<int> (10 + 2 
     20 px title bar). The tubes beside it glow with the sound and are left out. */
 const juce::Rectangle<int> knobPlateArea { 512 - 438 + 6, 30 + 20 + 5, 262, 218 };
 
+/** Equal but for a rounding step in each channel. */
+bool isCloseTo (juce::Colour p, juce::Colour q)
+{
+    return std::abs (p.getRed() - q.getRed()) <= 3 && std::abs (p.getGreen() - q.getGreen()) <= 3 && std::abs (p.getBlue() - q.getBlue()) <= 3;
+}
+
 /** How many pixels differ between two images of the same size by more than a rounding step in
     some channel: a value that went through a preset's text may turn a knob's pointer by a
     hair. */
@@ -77,12 +83,8 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b)
 
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-
-            if (std::abs (p.getRed() - q.getRed()) > 3 || std::abs (p.getGreen() - q.getGreen()) > 3 || std::abs (p.getBlue() - q.getBlue()) > 3)
+            if (! isCloseTo (a.getPixelAt (x, y), b.getPixelAt (x, y)))
                 ++count;
-        }
 
     return count;
 }
@@ -111,6 +113,9 @@ protected:
 
     void TearDown() override
     {
+        if (HasFailure() && window != nullptr)
+            saveShot ("failed-" + juce::String (testing::UnitTest::GetInstance()->current_test_info()->name()).upToFirstOccurrenceOf ("/", false, false));
+
         window.reset();
         secondInstance.reset();
         plugin.reset();
@@ -141,6 +146,16 @@ protected:
     void clickInEditor (juce::Point<int> editorPosition)
     {
         input.click (pluginWindow().screenBounds.getPosition() + editorPosition);
+        pumpMessages (100);
+        leaveEditor();
+    }
+
+    /** Takes the pointer off the editor by way of an empty stretch of its toolbar, so that
+        the button it was over loses its hover look even when the window misses the pointer's
+        leaving. */
+    void leaveEditor()
+    {
+        input.moveTo (pluginWindow().screenBounds.getPosition() + juce::Point<int> (880, 15));
         pumpMessages (100);
         input.moveTo ({ 1590, 1190 });
     }
@@ -190,7 +205,7 @@ protected:
         {
             clickInEditor (editorPosition);
 
-            if (eventually (done, 3000))
+            if (eventually (done, 5000))
                 return true;
         }
 
@@ -201,6 +216,44 @@ protected:
     juce::Image grabEditorArea (juce::Rectangle<int> area) const
     {
         return input.grabScreen (area + pluginWindow().screenBounds.getPosition());
+    }
+
+    /** The area once it looks the same twice in a row, a fifth of a second apart: the editor
+        has drawn what it shows after the last change. */
+    juce::Image grabSettled (juce::Rectangle<int> area)
+    {
+        auto previous = grabEditorArea (area);
+
+        for (int attempt = 0; attempt < 25; ++attempt)
+        {
+            pumpMessages (200);
+            auto now = grabEditorArea (area);
+
+            if (countDifferentPixels (now, previous) == 0)
+                break;
+
+            previous = now;
+        }
+
+        return previous;
+    }
+
+    /** Whether the area comes to look like the picture and still does a while later. */
+    bool comesToLookLike (juce::Rectangle<int> area, const juce::Image& picture)
+    {
+        const auto same = [&] { return countDifferentPixels (grabEditorArea (area), picture) == 0; };
+
+        if (! eventually (same, 5000))
+            return false;
+
+        pumpMessages (500);
+        return same();
+    }
+
+    /** Whether the area comes to differ from the picture in more than that many pixels. */
+    bool comesToDifferFrom (juce::Rectangle<int> area, const juce::Image& picture, int pixels)
+    {
+        return eventually ([&] { return countDifferentPixels (grabEditorArea (area), picture) > pixels; }, 5000);
     }
 
     /** Types the text with real key presses into whatever has the keyboard focus: lower-case
@@ -315,8 +368,7 @@ TEST_P (PresetEditorHostTest, SaveAsWithATypedNameWritesTheUserPresetAndANewInst
 
     // The host's chunk carries the new preset as the current one.
     EXPECT_TRUE (eventually ([&] { return storedPresetUid (*plugin) == uid; }, 3000)) << storedPresetUid (*plugin).toStdString();
-    pumpMessages (300);
-    const auto comboAfterSave = grabEditorArea (comboArea);
+    const auto comboAfterSave = grabSettled (comboArea);
     saveShot ("save-as-saved");
 
     // The project saved and reopened in a new instance: the same preset, shown as unmodified.
@@ -326,19 +378,15 @@ TEST_P (PresetEditorHostTest, SaveAsWithATypedNameWritesTheUserPresetAndANewInst
     EXPECT_NEAR (drive (*reopened), 0.35f, 1.0e-4f);
 
     openEditor (*reopened);
-    pumpMessages (300);
-    saveShot ("save-as-reopened");
-    EXPECT_EQ (countDifferentPixels (grabEditorArea (comboArea), comboAfterSave), 0)
+    EXPECT_TRUE (comesToLookLike (comboArea, comboAfterSave))
         << "the reopened editor's combo box shows another name or a modified mark";
+    saveShot ("save-as-reopened");
 
     // The comparison sees the modified mark: an edit brings it up.
     setParameter (*reopened, "Drive", 0.7f);
-    EXPECT_TRUE (eventually ([&] { return countDifferentPixels (grabEditorArea (comboArea), comboAfterSave) > 0; }, 3000))
-        << "an edit does not show in the combo box";
+    EXPECT_TRUE (comesToDifferFrom (comboArea, comboAfterSave, 0)) << "an edit does not show in the combo box";
     saveShot ("save-as-reopened-edited");
     EXPECT_EQ (storedPresetUid (*reopened), uid);
-
-    window.reset();
 }
 
 TEST_P (PresetEditorHostTest, AProjectSavedOnSlotBOpensOnBAndAClickOnAShowsA)
@@ -359,31 +407,26 @@ TEST_P (PresetEditorHostTest, AProjectSavedOnSlotBOpensOnBAndAClickOnAShowsA)
 
     // At the opening: B is the lit one, the knobs show B's values.
     openEditor (*reopened);
-    pumpMessages (300);
-    saveShot ("ab-open-on-b");
     const auto aButtonArea = juce::Rectangle<int> (26, 26).withCentre (aButtonCentre);
     const auto bButtonArea = juce::Rectangle<int> (26, 26).withCentre (bButtonCentre);
-    const auto aAtOpen = grabEditorArea (aButtonArea), bAtOpen = grabEditorArea (bButtonArea);
-    const auto panelAtOpen = grabEditorArea (knobPlateArea);
+    const auto aAtOpen = grabSettled (aButtonArea), bAtOpen = grabSettled (bButtonArea);
+    const auto panelAtOpen = grabSettled (knobPlateArea);
+    saveShot ("ab-open-on-b");
 
     // A real click on A: A's values, and both buttons change their look.
     ASSERT_TRUE (clickUntil (aButtonCentre, [&] { return storedABState (*reopened) == 0; })) << "A click not taken";
     EXPECT_NEAR (drive (*reopened), aDrive, 1.0e-4f);
-    pumpMessages (300);
+    EXPECT_TRUE (comesToDifferFrom (aButtonArea, aAtOpen, 20)) << "A does not light up";
+    EXPECT_TRUE (comesToDifferFrom (bButtonArea, bAtOpen, 20)) << "B stays lit";
+    EXPECT_TRUE (comesToDifferFrom (knobPlateArea, panelAtOpen, 100)) << "the knobs still show B";
     saveShot ("ab-switched-to-a");
-    EXPECT_GT (countDifferentPixels (grabEditorArea (aButtonArea), aAtOpen), 20) << "A does not light up";
-    EXPECT_GT (countDifferentPixels (grabEditorArea (bButtonArea), bAtOpen), 20) << "B stays lit";
-    EXPECT_GT (countDifferentPixels (grabEditorArea (knobPlateArea), panelAtOpen), 100) << "the knobs still show B";
 
     // Back to B: the very picture of the opening, so B was lit and B's values shown then.
     ASSERT_TRUE (clickUntil (bButtonCentre, [&] { return storedABState (*reopened) == 1; })) << "B click not taken";
     EXPECT_NEAR (drive (*reopened), bDrive, 1.0e-4f);
-    pumpMessages (300);
-    EXPECT_EQ (countDifferentPixels (grabEditorArea (aButtonArea), aAtOpen), 0);
-    EXPECT_EQ (countDifferentPixels (grabEditorArea (bButtonArea), bAtOpen), 0);
-    EXPECT_EQ (countDifferentPixels (grabEditorArea (knobPlateArea), panelAtOpen), 0);
-
-    window.reset();
+    EXPECT_TRUE (comesToLookLike (aButtonArea, aAtOpen)) << "A looked otherwise at the opening";
+    EXPECT_TRUE (comesToLookLike (bButtonArea, bAtOpen)) << "B looked otherwise at the opening";
+    EXPECT_TRUE (comesToLookLike (knobPlateArea, panelAtOpen)) << "the knobs showed other values at the opening";
 }
 
 TEST_P (PresetEditorHostTest, OpenPresetFolderFromTheMainMenuHandsTheFolderToXdgOpen)
@@ -410,20 +453,44 @@ TEST_P (PresetEditorHostTest, OpenPresetFolderFromTheMainMenuHandsTheFolderToXdg
 
     const juce::ScopeGuard removeBin { [&bin] { bin.deleteRecursively(); } };
 
+    // The menu is all the way out when its right edge is at 250: the strip just inside it is
+    // the empty menu below the rows, all of one colour, that of its left edge; the spectrum's
+    // grid lines cross the strip while the menu is still on its way.
+    const auto menuIsOut = [this] {
+        const auto strip = grabEditorArea ({ 0, 300, 250, 400 });
+        const auto menuColour = strip.getPixelAt (2, 0);
+
+        for (int y = 0; y < strip.getHeight(); ++y)
+            for (int x = strip.getWidth() - 8; x < strip.getWidth(); ++x)
+                if (! isCloseTo (strip.getPixelAt (x, y), menuColour))
+                    return false;
+
+        return true;
+    };
+
     openEditor (*plugin);
-    const auto closedMenu = grabEditorArea (mainMenuArea);
-    const auto menuPixels = closedMenu.getWidth() * closedMenu.getHeight();
-    ASSERT_TRUE (clickUntil (mainMenuButtonCentre, [&] {
-        return countDifferentPixels (grabEditorArea (mainMenuArea), closedMenu) > menuPixels / 2;
-    })) << "the menu does not slide out";
+    const auto closedMenu = grabSettled (mainMenuArea);
+    const auto started = [&] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); };
 
-    // Once it has slid all the way out.
-    pumpMessages (600);
-    saveShot ("main-menu");
-    clickInEditor (openPresetFolderRow);
+    // Clicked again only where that is safe, as a user would: the menu button while the menu
+    // is all the way in, the row while the menu is still all the way out.
+    for (int attempt = 0; attempt < 3 && ! started(); ++attempt)
+    {
+        if (countDifferentPixels (grabEditorArea (mainMenuArea), closedMenu) == 0)
+            clickInEditor (mainMenuButtonCentre);
 
-    ASSERT_TRUE (eventually ([&] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); }, 5000))
-        << "xdg-open was not started";
+        // Its rows take clicks once it has slid all the way out and the slide has ended.
+        if (! eventually (menuIsOut, 5000))
+            continue;
+
+        pumpMessages (300);
+        saveShot ("main-menu");
+        clickInEditor (openPresetFolderRow);
+        eventually ([&] { return started() || ! menuIsOut(); }, 5000);
+        eventually (started, 5000);
+    }
+
+    ASSERT_TRUE (started()) << "xdg-open was not started";
     pumpMessages (300);
     juce::StringArray arguments;
     arguments.addLines (record.loadFileAsString().trimEnd());
@@ -434,5 +501,13 @@ TEST_P (PresetEditorHostTest, OpenPresetFolderFromTheMainMenuHandsTheFolderToXdg
 
 INSTANTIATE_TEST_SUITE_P (Formats, PresetEditorHostTest, testing::Values (PluginFormat::vst3, PluginFormat::vst2),
                           formatTestName);
+
+#else
+
+TEST (PresetEditorHostTest, RealInputThroughTheBuiltPlugins)
+{
+    GTEST_SKIP() << "the real pointer and key input goes through the X server's XTest extension, which a "
+                    "Windows program cannot reach, not even under Wine's X11 driver";
+}
 
 #endif
