@@ -128,7 +128,22 @@ protected:
         window = std::make_unique<EditorWindow> (instance, juce::Point<int> (40, 60));
         ASSERT_NE (window->getEditor(), nullptr);
         ASSERT_TRUE (eventually ([this] { return pluginWindow().id != 0; }, 10000));
+        ASSERT_TRUE (eventually ([this] { return showsToolbar(); }, 10000)) << "the editor draws nothing";
         pumpMessages (300);
+    }
+
+    /** The editor's first frame is on the screen: its toolbar's colour right of the buttons. */
+    bool showsToolbar() const
+    {
+        const auto strip = grabEditorArea (emptyToolbarArea);
+        int count = 0;
+
+        for (int y = 0; y < strip.getHeight(); ++y)
+            for (int x = 0; x < strip.getWidth(); ++x)
+                if (isCloseTo (strip.getPixelAt (x, y), juce::Colour (0xff17212b)))
+                    ++count;
+
+        return count > strip.getWidth() * strip.getHeight() / 2;
     }
 
     /** The plug-in's own X window inside the host's window, found by the editor's size. */
@@ -485,8 +500,10 @@ TEST_P (PresetEditorHostTest, OpenPresetFolderFromTheMainMenuHandsTheFolderToXdg
 
         pumpMessages (300);
         saveShot ("main-menu");
-        clickInEditor (openPresetFolderRow);
+        // The pointer stays on the row until the menu reacts, as a user's hand would.
+        input.click (pluginWindow().screenBounds.getPosition() + openPresetFolderRow);
         eventually ([&] { return started() || ! menuIsOut(); }, 5000);
+        leaveEditor();
         eventually (started, 5000);
     }
 
