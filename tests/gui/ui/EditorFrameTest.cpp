@@ -584,7 +584,7 @@ TEST (EditorFrame, ClosingAnEditorEndsOnlyItsOwnDialogsAndModalComponents)
 {
     // The segmentation faults here (glXMakeCurrent on the render thread meeting a context that
     // the message thread had destroyed while it was still current there) are mended by JUCE
-    // change 0011. About one run in a hundred on a loaded machine still never returns: the
+    // change 0012. About one run in a hundred on a loaded machine still never returns: the
     // message thread waits in XSync or XQueryTree (JUCE's toFront, bringing modal components to
     // the front) for a reply that the test's own X server never sends, while the OpenGL thread
     // waits for the message-manager lock. Skipped until the server side of that is found;
