@@ -308,8 +308,12 @@ TEST (EditorFrame, MovingTheFrameStoresClampedFractionsAndAnEmptyReferenceKeepsT
 TEST (EditorFrame, HostScaleFactorScalesTheWindowButNotTheLayoutOrTheStoredSize)
 {
 #if JUCE_WINDOWS
-    GTEST_SKIP() << "Under Wine, resizing the scaled editor's OpenGL window ends the program with an X error "
-                    "(BadMatch in CopyArea) from Wine's own X11 driver; open question for the Windows build";
+    // The Windows build makes no X requests: JUCE's Windows context only moves its OpenGL child
+    // window with SetWindowPos (message thread) and calls SwapBuffers on it (render thread), both
+    // legal there at any time. The CopyArea that fails is Wine's X11 driver copying the child
+    // window's GL drawable into its parent, so a real Windows host never meets it.
+    GTEST_SKIP() << "Wine's X11 driver ends the program with BadMatch in X_CopyArea when the editor's "
+                    "OpenGL child window is resized (its copy of the child's GL drawable, not a Win32 fault)";
 #endif
     FrameTestProcessor processor;
     HostWindow host (40, 40, 1240, 980);
@@ -578,11 +582,14 @@ TEST (EditorFrame, ClosingWithBActiveStoresTheCurrentValuesIntoBOnly)
 
 TEST (EditorFrame, ClosingAnEditorEndsOnlyItsOwnDialogsAndModalComponents)
 {
-    // About one run in twenty never returns (the message thread waits in XGetGeometry for a
-    // reply from the test's own X server while the OpenGL thread waits for the message-manager
-    // lock), and one CI run ended in a segmentation fault here. Skipped until that is found;
+    // The segmentation faults here (glXMakeCurrent on the render thread meeting a context that
+    // the message thread had destroyed while it was still current there) are mended by JUCE
+    // change 0012. About one run in a hundred on a loaded machine still never returns: the
+    // message thread waits in XSync or XQueryTree (JUCE's toFront, bringing modal components to
+    // the front) for a reply that the test's own X server never sends, while the OpenGL thread
+    // waits for the message-manager lock. Skipped until the server side of that is found;
     // FullClientDialogOwnership covers the dialogs of two editors meanwhile.
-    GTEST_SKIP() << "hangs or crashes intermittently with two embedded editors and their menus";
+    GTEST_SKIP() << "about one run in a hundred waits forever for an X reply with two embedded editors";
     FrameTestProcessor firstProcessor, secondProcessor;
     HostWindow firstHost (40, 40), secondHost (200, 120);
     auto first = openFrameEditor (firstProcessor);
