@@ -14,6 +14,7 @@ set(COPPERHAZE_TEST_UI_SUPPORT_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/RecordingCallback.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/TestWindow.cpp")
 
-# An X server of the test process's own (Linux; links X11):
+# An X server of the test process's own, and reading the screen (Linux; links X11):
 set(COPPERHAZE_TEST_X11_SUPPORT_SOURCES
-    "${CMAKE_CURRENT_LIST_DIR}/PrivateXServer.cpp")
+    "${CMAKE_CURRENT_LIST_DIR}/PrivateXServer.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/XScreenGrab.cpp")

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "tests/common/BypassTexts.h"
 #include "tests/host/PluginHost.h"
 
 using namespace copperhaze::test;
@@ -139,21 +140,8 @@ TEST (Vst3ParameterText, BypassReadsOnlyOnAndOnAsOn)
     auto* bypass = findParameter (*plugin, "Bypass");
     ASSERT_NE (bypass, nullptr);
 
-    const struct
-    {
-        const char* text;
-        float value;
-    } cases[] = {
-        { "On", 1.0f },
-        { "on", 1.0f },
-        { "ON", 0.0f },
-        { "yes", 0.0f },
-        { "Off", 0.0f },
-        { "", 0.0f },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (bypass->getValueForText (c.text), c.value) << c.text;
+    for (const auto& c : bypassTexts())
+        EXPECT_EQ (bypass->getValueForText (c.text), c.value) << "'" << c.text << "'";
 }
 
 TEST (Vst3ParameterText, GainsAndEffectValuesParseTheirOwnTexts)

@@ -82,6 +82,15 @@ protected:
                     << "channel " << channel << ", sample " << i;
     }
 
+    /** A 4096-sample run with the silenced effect coming in: the first block dry, then the
+        effect blended in over the bypass ramp, then its silence alone. */
+    static void expectSilentEffectFadingIn (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out)
+    {
+        expectDry (in, out, 0, blockSize);
+        expectCrossfade (in, out, linearRamp (0.0f, 1.0f, bypassRampLength, 4096), blockSize, 4096);
+        EXPECT_EQ (out.getMagnitude (bypassRampLength, 4096 - bypassRampLength), 0.0f);
+    }
+
     PluginHost host;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
@@ -114,9 +123,7 @@ TEST_P (ProcessingPathTest, BypassOffKeepsTheFirstBlockDryAndBlendsTheEffectInFr
 
     // The first block still takes the bypassed branch while the wet amount rises; from the
     // second block on the (silent) effect runs and is blended in from where the ramp stands.
-    expectDry (in, out, 0, blockSize);
-    expectCrossfade (in, out, linearRamp (0.0f, 1.0f, bypassRampLength, 4096), blockSize, 4096);
-    EXPECT_EQ (out.getMagnitude (bypassRampLength, 4096 - bypassRampLength), 0.0f);
+    expectSilentEffectFadingIn (in, out);
 }
 
 TEST_P (ProcessingPathTest, AfterPreparingTheEffectFadesInFromDry)
@@ -129,9 +136,7 @@ TEST_P (ProcessingPathTest, AfterPreparingTheEffectFadesInFromDry)
     const auto in = makeNoise (4096, 0.5f, 5);
     const auto out = run (in);
 
-    expectDry (in, out, 0, blockSize);
-    expectCrossfade (in, out, linearRamp (0.0f, 1.0f, bypassRampLength, 4096), blockSize, 4096);
-    EXPECT_EQ (out.getMagnitude (bypassRampLength, 4096 - bypassRampLength), 0.0f);
+    expectSilentEffectFadingIn (in, out);
 }
 
 TEST_P (ProcessingPathTest, BypassedOutputIsTheInputTimesBothGains)

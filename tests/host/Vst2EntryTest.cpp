@@ -6,6 +6,7 @@
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+#include "tests/common/BypassTexts.h"
 #include "tests/host/PluginHost.h"
 #include "tests/host/PluginIdentifiers.h"
 
@@ -139,20 +140,7 @@ TEST_F (Vst2EntryTest, BypassTextParsesOnlyOnAndOn)
 {
     ASSERT_NE (open(), nullptr);
 
-    const struct
-    {
-        const char* text;
-        float value;
-    } cases[] = {
-        { "On", 1.0f },
-        { "ON", 0.0f },
-        { "on", 1.0f },
-        { "yes", 0.0f },
-        { "On", 1.0f },
-        { "Off", 0.0f },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : bypassTexts())
     {
         char text[16] = {};
         std::strncpy (text, c.text, sizeof (text) - 1);

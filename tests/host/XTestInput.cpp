@@ -2,6 +2,8 @@
 
 #if JUCE_LINUX
 
+#include "tests/common/XScreenGrab.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -205,25 +207,8 @@ std::vector<XTestInput::Window> XTestInput::getMappedTopLevelWindows() const
 
 juce::Image XTestInput::grabScreen (juce::Rectangle<int> area) const
 {
-    auto* display = connection->display;
     sync();
-    auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                             (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
-
-    if (image == nullptr)
-        return {};
-
-    juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-        {
-            const auto pixel = XGetPixel (image, x, y);
-            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
-        }
-
-    XDestroyImage (image);
-    return result;
+    return grabRootWindow (connection->display, area);
 }
 
 } // namespace copperhaze::test

@@ -11,6 +11,7 @@
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "cmn/ui/PluginPresetCombo.h"
+#include "tests/common/EmptyPresetFolder.h"
 #include "tests/gui/ui/EditorTestSupport.h"
 
 #include <memory>
@@ -49,11 +50,7 @@ protected:
     void SetUp() override
     {
         runPendingMessages();
-        folder = cmn::getDefaultPresetFolder();
-        ASSERT_TRUE (folder.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)))
-            << folder.getFullPathName();
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_NO_FATAL_FAILURE (makeEmptyPresetFolder (folder));
 
         editor = openFrameEditor (processor);
         mouse = std::make_unique<PeerMouse> (*editor);

@@ -730,13 +730,7 @@ TEST (GlyphMap, IsBuiltOnTheMessageThreadWhenAPlainContextIsAttachedFirst)
 
     juce::OpenGLContext context;
     TextRenderer renderer (context);
-    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
-    juce::OpenGLPixelFormat format;
-    format.stencilBufferBits = 8;
-    context.setPixelFormat (format);
-    context.setRenderer (&renderer);
-    context.setContinuousRepainting (true);
-    context.attachTo (host);
+    attachRenderingContext (context, renderer, host);
 
     EXPECT_TRUE (juce::NanoVGGraphicsContext::isGlyphMapReady()) << "attachTo built it before any render thread ran";
     ASSERT_TRUE (pumpMessagesUntil ([&] { return renderer.frames >= 3; }));

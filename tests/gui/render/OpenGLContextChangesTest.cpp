@@ -79,13 +79,7 @@ protected:
         host.addToDesktop (0);
         host.setVisible (true);
 
-        context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
-        juce::OpenGLPixelFormat format;
-        format.stencilBufferBits = 8;
-        context.setPixelFormat (format);
-        context.setRenderer (&recorder);
-        context.setContinuousRepainting (true);
-        context.attachTo (target);
+        attachRenderingContext (context, recorder, target);
 
         ASSERT_TRUE (waitForFrames (3)) << "the OpenGL context never rendered";
     }

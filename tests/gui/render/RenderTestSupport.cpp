@@ -1,5 +1,7 @@
 #include "tests/gui/render/RenderTestSupport.h"
 
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace copperhaze::test
@@ -117,20 +119,77 @@ bool RenderTestWindow::waitForFrames (int frames)
 
 juce::Image RenderTestWindow::readFrame()
 {
+    return readManagerFrame (*manager);
+}
+
+void attachRenderingContext (juce::OpenGLContext& context, juce::OpenGLRenderer& renderer, juce::Component& target)
+{
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    juce::OpenGLPixelFormat format;
+    format.stencilBufferBits = 8;
+    context.setPixelFormat (format);
+    context.setRenderer (&renderer);
+    context.setContinuousRepainting (true);
+    context.attachTo (target);
+}
+
+juce::Image readManagerFrame (juce::Render3DManager& manager)
+{
     int width = 0, height = 0;
     std::vector<juce::uint8> rgba;
 
-    manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
+    manager.openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
         // One more pass of the manager, read back before anything else touches the frame.
-        manager->renderOpenGL();
+        manager.renderOpenGL();
 
         width = context.renderArea.getWidth();
         height = context.renderArea.getHeight();
         rgba = readBackBuffer (width, height);
     },
-                                              true);
+                                             true);
 
     return toImage (rgba, width, height);
+}
+
+//==============================================================================
+SineFeeder::SineFeeder (juce::AudioProcessor& p, double frequencyHz, double amplitudeToUse, bool prepareOnThread)
+    : processor (p), frequency (frequencyHz), amplitude (amplitudeToUse)
+{
+    thread = std::thread ([this, prepareOnThread] { run (prepareOnThread); });
+}
+
+SineFeeder::~SineFeeder() { stop(); }
+
+void SineFeeder::stop()
+{
+    running = false;
+    if (thread.joinable())
+        thread.join();
+}
+
+void SineFeeder::run (bool prepareOnThread)
+{
+    if (prepareOnThread)
+        processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    long long position = 0;
+    auto next = std::chrono::steady_clock::now();
+
+    while (running)
+    {
+        for (int i = 0; i < blockSize; ++i, ++position)
+        {
+            const auto x = (float) (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) position / sampleRate));
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+
+        processor.processBlock (buffer, midi);
+        next += std::chrono::microseconds ((long long) (blockSize * 1.0e6 / sampleRate));
+        std::this_thread::sleep_until (next);
+    }
 }
 
 std::vector<juce::uint8> readBackBuffer (int width, int height)

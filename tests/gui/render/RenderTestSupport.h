@@ -77,6 +77,39 @@ public:
     std::vector<std::unique_ptr<ProbeRenderer>> probes;
 };
 
+/** Attaches a context of a test's own to a component as a NanoVG renderer needs it (OpenGL 3.2,
+    a stencil buffer), repainting continuously. */
+void attachRenderingContext (juce::OpenGLContext&, juce::OpenGLRenderer&, juce::Component&);
+
+/** Runs one more pass of a manager on its OpenGL thread and reads what it drew back from the
+    framebuffer (top row first). */
+juce::Image readManagerFrame (juce::Render3DManager&);
+
+//==============================================================================
+/** Feeds a stereo sine (at amplitude 0, silence) through a processor's processBlock in real
+    time on its own thread, as a host's audio thread would: faster, the analysers' FIFOs would
+    overflow and drop blocks, and the gaps would smear the spectrum. The processor is prepared
+    on that thread first when asked to be. */
+class SineFeeder
+{
+public:
+    static constexpr double sampleRate = 44100.0;
+    static constexpr int blockSize = 512;
+
+    SineFeeder (juce::AudioProcessor&, double frequencyHz, double amplitude, bool prepareOnThread = false);
+    ~SineFeeder();
+
+    void stop();
+
+private:
+    void run (bool prepareOnThread);
+
+    juce::AudioProcessor& processor;
+    const double frequency, amplitude;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
 /** glReadPixels of the current GL context's back buffer, RGBA rows bottom-up. OpenGL thread. */
 std::vector<juce::uint8> readBackBuffer (int width, int height);
 

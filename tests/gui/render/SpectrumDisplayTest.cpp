@@ -23,9 +23,8 @@ using Analyser = cmn::FftAnalyser<float>;
 
 namespace
 {
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
-constexpr double pi = 3.14159265358979323846;
+constexpr double sampleRate = SineFeeder::sampleRate;
+constexpr int blockSize = SineFeeder::blockSize;
 
 const juce::Colour displayBackground { 0xff0e1621 };
 
@@ -40,61 +39,6 @@ public:
 
 private:
     const int analyserFlagsToUse;
-};
-
-/** Feeds a stereo sine through the processor's processBlock on its own thread, optionally
-    preparing the processor there first. */
-class SineFeeder
-{
-public:
-    SineFeeder (juce::AudioProcessor& p, double frequencyHz, bool prepareOnThread)
-        : processor (p), frequency (frequencyHz)
-    {
-        thread = std::thread ([this, prepareOnThread] { run (prepareOnThread); });
-    }
-
-    ~SineFeeder() { stop(); }
-
-    void stop()
-    {
-        running = false;
-        if (thread.joinable())
-            thread.join();
-    }
-
-private:
-    void run (bool prepareOnThread)
-    {
-        if (prepareOnThread)
-            processor.prepareToPlay (sampleRate, blockSize);
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        long long position = 0;
-        auto next = std::chrono::steady_clock::now();
-
-        while (running)
-        {
-            for (int i = 0; i < blockSize; ++i, ++position)
-            {
-                const auto x = (float) (0.5 * std::sin (2.0 * pi * frequency * (double) position / sampleRate));
-                buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x);
-            }
-
-            processor.processBlock (buffer, midi);
-
-            // In real time, as a host's audio thread: faster, the analysers' FIFOs would
-            // overflow and drop blocks, and the gaps would smear the spectrum.
-            next += std::chrono::microseconds ((long long) (blockSize * 1.0e6 / sampleRate));
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    juce::AudioProcessor& processor;
-    const double frequency;
-    std::atomic<bool> running { true };
-    std::thread thread;
 };
 
 bool isYellow (juce::Colour c) { return c.getRed() > 120 && c.getGreen() > 90 && c.getBlue() < 90 && c.getRed() > c.getBlue() + 80; }
@@ -174,21 +118,7 @@ public:
     }
 
     /** One more pass of the editor's OpenGL layer, read back (editor coordinates). */
-    juce::Image readFrame()
-    {
-        int width = 0, height = 0;
-        std::vector<juce::uint8> rgba;
-
-        manager->openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
-            manager->renderOpenGL();
-            width = context.renderArea.getWidth();
-            height = context.renderArea.getHeight();
-            rgba = readBackBuffer (width, height);
-        },
-                                                  true);
-
-        return toImage (rgba, width, height);
-    }
+    juce::Image readFrame() { return readManagerFrame (*manager); }
 
     /** The editor as a person sees it: the OpenGL layer with the painted component layer
         drawn over it, as the OpenGL context composites them (other test programs' windows
@@ -271,7 +201,7 @@ TEST (SpectrumDisplay, SineThroughTheProcessorPeaksAtItsFrequencyEvenWhenThePrep
     EXPECT_TRUE (window.spectrum->isShowingOutputSpectrum());
 
     // Prepared after the editor opened: the processor replaces the analysers the display found.
-    SineFeeder feeder (processor, 1000.0, true);
+    SineFeeder feeder (processor, 1000.0, 0.5, true);
     auto frame = window.waitForFrame ([&] (const juce::Image& f) { return outputPeakShows (window, f); });
     ASSERT_TRUE (outputPeakShows (window, frame)) << "no output curve rose above the floor";
 
@@ -314,7 +244,7 @@ TEST (SpectrumDisplay, FramesWithoutNewDataRedrawTheStoredCurvesAndANewSizeRelay
     ASSERT_TRUE (window.isOpen());
     ASSERT_TRUE (window.waitForFrames());
 
-    SineFeeder feeder (processor, 2000.0, false);
+    SineFeeder feeder (processor, 2000.0, 0.5);
     ASSERT_TRUE (outputPeakShows (window, window.waitForFrame ([&] (const juce::Image& f) { return outputPeakShows (window, f); })));
     pumpMessagesFor (800);
     feeder.stop();
@@ -363,7 +293,7 @@ TEST (SpectrumDisplay, WithoutTheOutputAnalyserNoOutputCurveOrLegendIsDrawn)
     EXPECT_TRUE (window.spectrum->isShowingInputSpectrum());
     EXPECT_FALSE (window.spectrum->isShowingOutputSpectrum());
 
-    SineFeeder feeder (processor, 1000.0, false);
+    SineFeeder feeder (processor, 1000.0, 0.5);
     const auto plot = window.plotArea();
     const auto frame = window.waitForFrame ([&] (const juce::Image& f) {
         const auto peak = topmost (f, plot, isBlue);
@@ -460,7 +390,7 @@ TEST (SpectrumDisplay, LevelTimelinesShowTheAnalysersLevelsWithoutTheSpectrum)
     EXPECT_FALSE (window.spectrum->isShowingInputSpectrum());
 
     // A 0.5 sine's RMS level, -9.03 dB, where the curves draw it.
-    SineFeeder feeder (processor, 1000.0, false);
+    SineFeeder feeder (processor, 1000.0, 0.5);
     const auto plot = window.plotArea();
     const double level = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
     const double expectedY = plot.getY() + (12.0 - level) / 108.0 * plot.getHeight();
@@ -585,7 +515,7 @@ TEST (SpectrumDisplay, TransparentCurvesDrawNothing)
     ASSERT_TRUE (window.isOpen());
     ASSERT_TRUE (window.waitForFrames());
 
-    SineFeeder feeder (processor, 1000.0, false);
+    SineFeeder feeder (processor, 1000.0, 0.5);
     ASSERT_TRUE (outputPeakShows (window, window.waitForFrame ([&] (const juce::Image& f) { return outputPeakShows (window, f); })));
 
     // The output's colours both transparent: only the input curve remains (each analyser runs

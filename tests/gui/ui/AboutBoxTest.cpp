@@ -300,26 +300,15 @@ TEST_F (AboutDialog, TheLinkOpensTheMakersSite)
 #if JUCE_WINDOWS
     GTEST_SKIP() << "Windows opens the address with the shell's default browser; no stand-in browser to record it";
 #else
-    // A stand-in xdg-open, first on PATH, records what it is asked to open.
-    juce::TemporaryFile folder;
-    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
-    const auto record = folder.getFile().getChildFile ("opened.txt");
-    const auto script = folder.getFile().getChildFile ("xdg-open");
-    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.getFullPathName() + "'\n", false, false, "\n"));
-    ASSERT_TRUE (script.setExecutePermission (true));
-
-    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-    setenv ("PATH", (folder.getFile().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+    RecordingOpener opener;
+    ASSERT_NO_FATAL_FAILURE (opener.install());
 
     auto* dialog = openFromMenu();
     ASSERT_NE (dialog, nullptr);
     auto& link = dynamic_cast<AboutBox*> (dialog->getContent())->getLink();
     mouse->click (editor->getLocalPoint (&link, link.getLocalBounds().getCentre()));
 
-    const bool recorded = pumpUntil ([&] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); }, 5000);
-    setenv ("PATH", previousPath.toRawUTF8(), 1);
-    ASSERT_TRUE (recorded);
-    EXPECT_EQ (record.loadFileAsString().trim(), "https://www.verkano.com");
-    folder.getFile().deleteRecursively();
+    ASSERT_TRUE (opener.waitForRecord());
+    EXPECT_EQ (opener.recorded(), "https://www.verkano.com");
 #endif
 }

@@ -6,6 +6,7 @@
 #include "cmn/ui/BinResManager.h"
 #include "cmn/ui/ImageUtils.h"
 #include "cmn/ui/SpriteSheet.h"
+#include "tests/common/MinimalFrameProcessor.h"
 #include "tests/gui/ui/ControlsTestSupport.h"
 #include "tests/gui/ui/CtrlPanelTestSupport.h"
 
@@ -192,11 +193,10 @@ TEST (CopperhazeCtrlPanel, placesTheKnobsAndTheTubesOnThe872x230Panel)
 TEST (CopperhazeCtrlPanel, aParameterThatIsMissingGetsNoKnob)
 {
     // Only level and warmth of the effect's parameters, and one of its own.
-    class TwoKnobProcessor : public cmn::PluginProcessor
+    class TwoKnobProcessor : public MinimalFrameProcessor
     {
     public:
-        TwoKnobProcessor() : cmn::PluginProcessor (&addParameters) {}
-        ~TwoKnobProcessor() override { prepareForDestruction(); }
+        TwoKnobProcessor() : MinimalFrameProcessor (&addParameters) {}
 
         static void addParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
         {
@@ -213,12 +213,7 @@ TEST (CopperhazeCtrlPanel, aParameterThatIsMissingGetsNoKnob)
             return editor;
         }
 
-        void prepareProcessing (double, int) override {}
-        void releaseProcessing() override {}
-        void processEffect (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        int getIconResourceId() override { return 9; }
-        juce::String getPresetFileExtension() override { return ".cz_preset"; }
-        void initPresetFolder (const juce::File&) override {}
+        bool hasEditor() const override { return true; }
     };
 
     TwoKnobProcessor processor;

@@ -6,6 +6,7 @@
 #include "cmn/ui/PluginEditor.h"
 #include "plugin/CopperhazeProcessor.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/gui/render/RenderTestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,61 +18,11 @@ using namespace copperhaze::test;
 
 namespace
 {
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
-constexpr double pi = 3.14159265358979323846;
+constexpr double sampleRate = SineFeeder::sampleRate;
+constexpr int blockSize = SineFeeder::blockSize;
 
 // A handful allows for a stray repaint (a window manager event, a late layout).
 constexpr int idleFrameAllowance = 5;
-
-/** Feeds a stereo sine (or, at amplitude 0, silence) through processBlock in real time on
-    its own thread, as a host's audio thread would. */
-class AudioFeeder
-{
-public:
-    AudioFeeder (juce::AudioProcessor& p, double frequencyHz, double amplitudeToUse)
-        : processor (p), frequency (frequencyHz), amplitude (amplitudeToUse)
-    {
-        thread = std::thread ([this] { run(); });
-    }
-
-    ~AudioFeeder() { stop(); }
-
-    void stop()
-    {
-        running = false;
-        if (thread.joinable())
-            thread.join();
-    }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        long long position = 0;
-        auto next = std::chrono::steady_clock::now();
-
-        while (running)
-        {
-            for (int i = 0; i < blockSize; ++i, ++position)
-            {
-                const auto x = (float) (amplitude * std::sin (2.0 * pi * frequency * (double) position / sampleRate));
-                buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x);
-            }
-
-            processor.processBlock (buffer, midi);
-            next += std::chrono::microseconds ((long long) (blockSize * 1.0e6 / sampleRate));
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    juce::AudioProcessor& processor;
-    const double frequency, amplitude;
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
 
 class EditorIdleFramesTest : public testing::Test
 {
@@ -142,7 +93,7 @@ TEST_F (EditorIdleFramesTest, NothingNewRendersNoFramesWhileASpectrumOrAKnobThat
     // Silence through the processor: the analysers keep producing the same floor-level curves
     // and the level bars stay empty.
     {
-        AudioFeeder silence (processor, 1000.0, 0.0);
+        SineFeeder silence (processor, 1000.0, 0.0);
         pumpMessagesFor (300); // the analysers' first blocks
         EXPECT_LE (framesDuring (1000), idleFrameAllowance) << "silence renders frames";
     }
@@ -150,14 +101,14 @@ TEST_F (EditorIdleFramesTest, NothingNewRendersNoFramesWhileASpectrumOrAKnobThat
     // A sine moves the spectrum and lights the level bars: frames come, and keep coming (how
     // many a second depends on the machine's speed under software OpenGL).
     {
-        AudioFeeder sine (processor, 1000.0, 0.5);
+        SineFeeder sine (processor, 1000.0, 0.5);
         EXPECT_TRUE (framesCome (10)) << "a sine renders no frames";
         EXPECT_GT (framesDuring (2000), 2 * idleFrameAllowance) << "a sine renders no more frames than silence";
     }
 
     // Once the curves and the bars have fallen back, the editor is quiet again.
     {
-        AudioFeeder silence (processor, 1000.0, 0.0);
+        SineFeeder silence (processor, 1000.0, 0.0);
         EXPECT_TRUE (becomesQuiet()) << "the editor keeps rendering after the sine stopped";
         EXPECT_LE (framesDuring (1000), idleFrameAllowance);
     }

@@ -2,6 +2,8 @@
 #include "tests/gui/ui/EditorTestSupport.h"
 
 #if defined(__linux__)
+#include "tests/common/XScreenGrab.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -149,27 +151,12 @@ void ForeignHostWindow::raise()
 juce::Image grabScreen (juce::Rectangle<int> area)
 {
     auto* d = display();
-    juce::Image result (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
 
-    if (d == nullptr || area.isEmpty())
-        return result;
+    if (d != nullptr && ! area.isEmpty())
+        if (auto grabbed = grabRootWindow (d, area); grabbed.isValid())
+            return grabbed;
 
-    XSync (d, False);
-    auto* image = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned) area.getWidth(),
-                             (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-
-    if (image == nullptr)
-        return result;
-
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-        {
-            const auto pixel = XGetPixel (image, x, y);
-            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
-        }
-
-    XDestroyImage (image);
-    return result;
+    return juce::Image (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
 }
 #else
 namespace xinput

@@ -498,21 +498,42 @@ public:
 
     juce::AudioProcessorValueTreeState state;
 };
+
+/** A level fader in a window, its slider attached to the level parameter, with the host's
+    view of that parameter recorded. */
+struct AttachedFader
+{
+    AttachedFader()
+    {
+        fader.setLookAndFeel (cmn::PluginLookAndFeel::getInstance());
+        fader.setBounds (10, 10, 440, 40);
+        window.addAndMakeVisible (fader);
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.state, "in_level", slider);
+    }
+
+    ~AttachedFader()
+    {
+        attachment.reset();
+        fader.setLookAndFeel (nullptr);
+    }
+
+    LevelParameterProcessor processor;
+    juce::RangedAudioParameter& parameter { *processor.state.getParameter ("in_level") };
+    GestureRecorder host { processor, parameter };
+    ControlWindow window { 460, 60 };
+    Fader fader { nullptr };
+    juce::Slider& slider { fader.getVolumeSlider() };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+};
 }
 
 TEST (LevelFaderSlider, doubleClickReturnsToZeroDbWhateverTheParameterDefaultAsOneHostGesture)
 {
-    LevelParameterProcessor processor;
-    auto& parameter = *processor.state.getParameter ("in_level");
-    GestureRecorder host (processor, parameter);
-
-    ControlWindow window (460, 60);
-    Fader fader (nullptr);
-    fader.setLookAndFeel (cmn::PluginLookAndFeel::getInstance());
-    fader.setBounds (10, 10, 440, 40);
-    window.addAndMakeVisible (fader);
-    auto& slider = fader.getVolumeSlider();
-    juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.state, "in_level", slider);
+    AttachedFader attached;
+    auto& parameter = attached.parameter;
+    auto& host = attached.host;
+    auto& window = attached.window;
+    auto& slider = attached.slider;
 
     EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.25f) << "the attachment shows the parameter";
     parameter.setValueNotifyingHost (0.9f);
@@ -534,23 +555,15 @@ TEST (LevelFaderSlider, doubleClickReturnsToZeroDbWhateverTheParameterDefaultAsO
         parameter.setValueNotifyingHost (0.5f);
         host.reset();
     }
-
-    fader.setLookAndFeel (nullptr);
 }
 
 TEST (LevelFaderSlider, draggingMovesTheParameterInTenthsOfADbInsideOneGesture)
 {
-    LevelParameterProcessor processor;
-    auto& parameter = *processor.state.getParameter ("in_level");
-    GestureRecorder host (processor, parameter);
-
-    ControlWindow window (460, 60);
-    Fader fader (nullptr);
-    fader.setLookAndFeel (cmn::PluginLookAndFeel::getInstance());
-    fader.setBounds (10, 10, 440, 40);
-    window.addAndMakeVisible (fader);
-    auto& slider = fader.getVolumeSlider();
-    juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.state, "in_level", slider);
+    AttachedFader attached;
+    auto& parameter = attached.parameter;
+    auto& host = attached.host;
+    auto& window = attached.window;
+    auto& slider = attached.slider;
     host.reset();
 
     window.press (window.at (slider, { 150, 20 }));
@@ -567,7 +580,6 @@ TEST (LevelFaderSlider, draggingMovesTheParameterInTenthsOfADbInsideOneGesture)
     const auto tenths = (20.0 * std::log ((double) parameter.getValue()) + 6.0) * 10.0;
     EXPECT_NEAR (tenths, std::round (tenths), 1e-3) << "the parameter lands on a 0.1 dB step";
     EXPECT_NEAR (slider.getValue(), parameter.getValue(), 1e-6);
-    fader.setLookAndFeel (nullptr);
 }
 
 //==============================================================================

@@ -268,27 +268,17 @@ TEST (MainMenu, OpenPresetFolderShowsThePresetFolderAfterTheClick)
 #if JUCE_WINDOWS
     GTEST_SKIP() << "Windows opens the folder with the shell; no stand-in file browser to record it";
 #else
-    // A stand-in xdg-open, first on PATH, records what it is asked to open.
-    juce::TemporaryFile folder;
-    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
-    const auto record = folder.getFile().getChildFile ("opened.txt");
-    const auto script = folder.getFile().getChildFile ("xdg-open");
-    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.getFullPathName() + "'\n", false, false, "\n"));
-    ASSERT_TRUE (script.setExecutePermission (true));
-    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-    setenv ("PATH", (folder.getFile().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+    RecordingOpener opener;
+    ASSERT_NO_FATAL_FAILURE (opener.install());
 
     OpenedMenuEditor opened;
     ASSERT_TRUE (opened.showMenu());
     opened.clickRow (pluginRows.indexOf ("Open preset folder..."));
     EXPECT_FALSE (opened.panel().isShown());
-    EXPECT_FALSE (record.existsAsFile());
+    EXPECT_FALSE (opener.hasRecorded());
 
-    const bool recorded = pumpUntil ([&] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); }, 5000);
-    setenv ("PATH", previousPath.toRawUTF8(), 1);
-    ASSERT_TRUE (recorded);
-    EXPECT_EQ (record.loadFileAsString().trim(), opened.editor->presetManager->getPresetFolder().getFullPathName());
-    folder.getFile().deleteRecursively();
+    ASSERT_TRUE (opener.waitForRecord());
+    EXPECT_EQ (opener.recorded(), opened.editor->presetManager->getPresetFolder().getFullPathName());
 #endif
 }
 

@@ -4,6 +4,8 @@
 // createEditor opens it, embedded in a host's window, with the main menu's parts at hand and
 // clicks sent through the editor's window.
 
+#include <gtest/gtest.h>
+
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/MainMenuContent.h"
 #include "cmn/ui/MainMenuHeader.h"
@@ -116,5 +118,57 @@ struct OpenedMenuEditor
     std::unique_ptr<MenuProbeEditor> editor;
     std::unique_ptr<PeerMouse> mouse;
 };
+
+#if ! JUCE_WINDOWS
+/** A stand-in xdg-open, first on PATH while it is installed, that records what it is asked to
+    open; the PATH is put back when the recording has been waited for, or at the latest here. */
+class RecordingOpener
+{
+public:
+    ~RecordingOpener()
+    {
+        restorePath();
+        folder.getFile().deleteRecursively();
+    }
+
+    /** Call through ASSERT_NO_FATAL_FAILURE. */
+    void install()
+    {
+        ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+        const auto script = folder.getFile().getChildFile ("xdg-open");
+        ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record.getFullPathName() + "'\n", false, false, "\n"));
+        ASSERT_TRUE (script.setExecutePermission (true));
+
+        previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+        setenv ("PATH", (folder.getFile().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+        installed = true;
+    }
+
+    bool hasRecorded() const { return record.existsAsFile(); }
+
+    /** Waits for something to be opened, then puts the PATH back. */
+    bool waitForRecord()
+    {
+        const bool recorded = pumpUntil ([this] { return record.existsAsFile() && record.loadFileAsString().isNotEmpty(); }, 5000);
+        restorePath();
+        return recorded;
+    }
+
+    juce::String recorded() const { return record.loadFileAsString().trim(); }
+
+private:
+    void restorePath()
+    {
+        if (installed)
+            setenv ("PATH", previousPath.toRawUTF8(), 1);
+        installed = false;
+    }
+
+    juce::TemporaryFile folder;
+    juce::File record { folder.getFile().getChildFile ("opened.txt") };
+    juce::String previousPath;
+    bool installed = false;
+};
+#endif
 
 } // namespace copperhaze::test

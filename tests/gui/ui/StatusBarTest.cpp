@@ -86,22 +86,7 @@ protected:
     }
 
     /** The editor's OpenGL pass run once more and read back (components not included). */
-    juce::Image readGLFrame()
-    {
-        auto& manager = *frame->renderManager;
-        int width = 0, height = 0;
-        std::vector<juce::uint8> rgba;
-
-        manager.openGLContext.executeOnGLThread ([&] (juce::OpenGLContext& context) {
-            manager.renderOpenGL();
-            width = context.renderArea.getWidth();
-            height = context.renderArea.getHeight();
-            rgba = readBackBuffer (width, height);
-        },
-                                                 true);
-
-        return toImage (rgba, width, height);
-    }
+    juce::Image readGLFrame() { return readManagerFrame (*frame->renderManager); }
 
     /** Runs the processor on blocks of the given peak until both input bars show them. */
     void playUntilTheInputBarsShow (float amplitude)

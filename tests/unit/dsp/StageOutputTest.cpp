@@ -185,19 +185,30 @@ protected:
     ref::WarmthState expectedWarmth;
 
 private:
-    std::pair<Outputs, Outputs> runDrive (const TestSignal& signal, bool mono, ref::Context& context)
+    /** Runs a stage whose amount moves along the test's course through a smoothing of each
+        side's own, one sample a call. */
+    template <typename Product, typename Reference>
+    std::pair<Outputs, Outputs> runSmoothed (const TestSignal& signal, bool mono, Product&& product, Reference&& reference)
     {
-        drive.prepare (48000.0);
-        expectedDrive.sampleRate = 48000.0;
-
         auto smoothing = GetParam().course.makeSmoothing();
         auto referenceSmoothing = smoothing;
         const ref::NextValue next = [&] { return referenceSmoothing.getNextValue(); };
 
         return runBoth (
             signal, mono,
-            [&] (int, const float* const* in, float* const* out, int n) { processDriveStage (drive, smoothing, in, out, n); },
-            [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n) { ref::drive (expectedDrive, context, next, inL, inR, outL, outR, n); });
+            [&] (int, const float* const* in, float* const* out, int n) { product (smoothing, in, out, n); },
+            [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n) { reference (next, inL, inR, outL, outR, n); });
+    }
+
+    std::pair<Outputs, Outputs> runDrive (const TestSignal& signal, bool mono, ref::Context& context)
+    {
+        drive.prepare (48000.0);
+        expectedDrive.sampleRate = 48000.0;
+
+        return runSmoothed (
+            signal, mono,
+            [&] (Smoothed& smoothing, const float* const* in, float* const* out, int n) { processDriveStage (drive, smoothing, in, out, n); },
+            [&] (const ref::NextValue& next, const float* inL, const float* inR, float* outL, float* outR, int n) { ref::drive (expectedDrive, context, next, inL, inR, outL, outR, n); });
     }
 
     std::pair<Outputs, Outputs> runExtraHeat (const TestSignal& signal, bool mono, ref::Context& context)
@@ -228,14 +239,10 @@ private:
     {
         warmth.prepare();
 
-        auto smoothing = GetParam().course.makeSmoothing();
-        auto referenceSmoothing = smoothing;
-        const ref::NextValue next = [&] { return referenceSmoothing.getNextValue(); };
-
-        return runBoth (
+        return runSmoothed (
             signal, mono,
-            [&] (int, const float* const* in, float* const* out, int n) { processWarmthStage (warmth, smoothing, in, out, n); },
-            [&] (int, const float* inL, const float* inR, float* outL, float* outR, int n) { ref::warmth (expectedWarmth, context, next, inL, inR, outL, outR, n); });
+            [&] (Smoothed& smoothing, const float* const* in, float* const* out, int n) { processWarmthStage (warmth, smoothing, in, out, n); },
+            [&] (const ref::NextValue& next, const float* inL, const float* inR, float* outL, float* outR, int n) { ref::warmth (expectedWarmth, context, next, inL, inR, outL, outR, n); });
     }
 };
 
@@ -417,18 +424,32 @@ TEST (WarmthStage, BendsThePositiveAndNegativeHalfWavesUnequally)
 }
 
 //==============================================================================
+namespace
+{
+/** The three stages, prepared at 48 kHz. */
+struct PreparedStages
+{
+    PreparedStages()
+    {
+        drive.prepare (48000.0);
+        heat.prepare (48000.0);
+        warmth.prepare();
+    }
+
+    DriveStageState drive;
+    ExtraHeatStageState heat;
+    WarmthStageState warmth;
+};
+}
+
 TEST (Stages, SilenceInGivesATinyNonZeroSignalThatMatchesTheFormulas)
 {
     const int n = 3000;
     const std::vector<float> silence ((size_t) n, 0.0f);
 
     auto context = makeMatchingContext();
-    DriveStageState drive;
-    drive.prepare (48000.0);
-    ExtraHeatStageState heat;
-    heat.prepare (48000.0);
-    WarmthStageState warmth;
-    warmth.prepare();
+    PreparedStages stages;
+    auto& [drive, heat, warmth] = stages;
 
     ref::DriveState refDrive;
     refDrive.sampleRate = 48000.0;
@@ -527,12 +548,8 @@ TEST (Stages, BrokenParameterValuesNeverReachTheOutput)
         Smoothed value;
         value.setCurrentAndTargetValue (bad);
 
-        DriveStageState drive;
-        drive.prepare (48000.0);
-        ExtraHeatStageState heat;
-        heat.prepare (48000.0);
-        WarmthStageState warmth;
-        warmth.prepare();
+        PreparedStages stages;
+        auto& [drive, heat, warmth] = stages;
 
         TestSignal signal (512);
         float* io[2] = { signal.left.data(), signal.right.data() };

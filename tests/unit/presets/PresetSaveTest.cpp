@@ -260,39 +260,49 @@ protected:
         EXPECT_EQ (added (before, listHome()), std::set<juce::String>());
         EXPECT_EQ (shownMessage(), "Write error!|Unable to write file '" + shownFileName + "'");
     }
+
+    /** Saves the edited default preset as `typed` where the file at `blocker` stands in the
+        way, and checks that it fails with nothing lost. */
+    PluginPresetManager& saveAsPastAFile (const juce::String& blocker, const juce::String& typed, const juce::String& shownFileName)
+    {
+        write (blocker, "in the way");
+        auto& m = makeManager();
+        setValue ("drive", 0.6f);
+        const auto before = listHome();
+
+        EXPECT_FALSE (m.savePresetWithName (typed));
+        expectNothingLost (before, cmn::defaultPresetUid, 1, shownFileName);
+        return m;
+    }
+
+    /** A user preset written at `file`, loaded, then edited. Call through ASSERT_NO_FATAL_FAILURE. */
+    void editUserPreset (const juce::File& file, PluginPresetManager::PresetInfo& info)
+    {
+        writeNamedPreset (file.getRelativePathFrom (folder), "Mine", "drive=\"0.25\" is_user=\"1\"");
+        auto& m = makeManager();
+        info = presetAt (file);
+        ASSERT_TRUE (m.loadPreset (info.itemId));
+        setValue ("drive", 0.6f);
+    }
 };
 
 TEST_F (PresetSaveFailure, SaveAsIntoAUserFolderThatIsAFile)
 {
-    write ("User", "not a folder");
-    auto& m = makeManager();
-    setValue ("drive", 0.6f);
-    const auto before = listHome();
-
     // Returns at once with the box open: no nested modal loop runs.
-    EXPECT_FALSE (m.savePresetWithName ("Lead"));
-    expectNothingLost (before, cmn::defaultPresetUid, 1, "Lead.cz_preset");
-    EXPECT_TRUE (m.isCurrentPresetModified());
+    EXPECT_TRUE (saveAsPastAFile ("User", "Lead", "Lead.cz_preset").isCurrentPresetModified());
 }
 
 TEST_F (PresetSaveFailure, SaveAsThroughAFile)
 {
-    write ("User/a", "a file on the way");
-    auto& m = makeManager();
-    setValue ("drive", 0.6f);
-    const auto before = listHome();
-
-    EXPECT_FALSE (m.savePresetWithName ("a/b/c"));
-    expectNothingLost (before, cmn::defaultPresetUid, 1, "c.cz_preset");
+    saveAsPastAFile ("User/a", "a/b/c", "c.cz_preset");
 }
 
 TEST_F (PresetSaveFailure, SaveOntoAFolderThatTookThePresetsPlace)
 {
-    const auto file = writeNamedPreset ("User/Mine.cz_preset", "Mine", "drive=\"0.25\" is_user=\"1\"");
-    auto& m = makeManager();
-    const auto info = presetAt (file);
-    ASSERT_TRUE (m.loadPreset (info.itemId));
-    setValue ("drive", 0.6f);
+    const auto file = folder.getChildFile ("User/Mine.cz_preset");
+    PluginPresetManager::PresetInfo info;
+    ASSERT_NO_FATAL_FAILURE (editUserPreset (file, info));
+    auto& m = *manager;
 
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.createDirectory().wasOk());
@@ -309,11 +319,10 @@ TEST_F (PresetSaveFailure, SaveOntoAFolderThatTookThePresetsPlace)
 
 TEST_F (PresetSaveFailure, SaveWhenThePresetsFolderVanishedRemovesTheTemporaryFile)
 {
-    const auto file = writeNamedPreset ("User/Deep/Mine.cz_preset", "Mine", "drive=\"0.25\" is_user=\"1\"");
-    auto& m = makeManager();
-    const auto info = presetAt (file);
-    ASSERT_TRUE (m.loadPreset (info.itemId));
-    setValue ("drive", 0.6f);
+    const auto file = folder.getChildFile ("User/Deep/Mine.cz_preset");
+    PluginPresetManager::PresetInfo info;
+    ASSERT_NO_FATAL_FAILURE (editUserPreset (file, info));
+    auto& m = *manager;
 
     // A regular file now stands where the preset's folder was, so the move cannot succeed.
     ASSERT_TRUE (folder.getChildFile ("User/Deep").deleteRecursively());

@@ -5,6 +5,7 @@
 #include "cmn/core/PluginPresetManager.h"
 #include "cmn/core/PresetFiles.h"
 #include "plugin/CopperhazeProcessor.h"
+#include "tests/common/EmptyPresetFolder.h"
 #include "tests/common/MessageLoop.h"
 
 namespace copperhaze::test
@@ -17,11 +18,7 @@ protected:
     void SetUp() override
     {
         runPendingMessages();
-        folder = cmn::getDefaultPresetFolder();
-        ASSERT_TRUE (folder.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)))
-            << folder.getFullPathName();
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_NO_FATAL_FAILURE (makeEmptyPresetFolder (folder));
     }
 
     juce::File write (const juce::String& relativePath, const juce::String& text)

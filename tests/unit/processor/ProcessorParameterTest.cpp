@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cmn/core/PresetFiles.h"
+#include "tests/common/BypassTexts.h"
 #include "tests/unit/processor/ProbeProcessor.h"
 
 using namespace copperhaze::test;
@@ -259,23 +260,7 @@ TEST (ParameterText, BypassShowsOnOrOffAndReadsOnlyOnAndOn)
     EXPECT_EQ (bypass->getText (1.0f, 1), "On"); // the length limit does not cut it
     EXPECT_EQ (bypass->getText (0.0f, 2), "Off");
 
-    const struct
-    {
-        const char* text;
-        float value;
-    } cases[] = {
-        { "On", 1.0f },
-        { "on", 1.0f },
-        { "ON", 0.0f },
-        { "yes", 0.0f },
-        { "1", 0.0f },
-        { "true", 0.0f },
-        { "Off", 0.0f },
-        { "", 0.0f },
-        { " on", 0.0f },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : bypassTexts())
         EXPECT_EQ (bypass->getValueForText (c.text), c.value) << "'" << c.text << "'";
 }
 
