@@ -14,9 +14,6 @@ using namespace copperhaze::test;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-
 t_fstPtrInt stubHostCallback (AEffect*, int opcode, int, t_fstPtrInt, void* const, float)
 {
     return opcode == audioMasterVersion ? 2400 : 0;
@@ -188,11 +185,11 @@ AutomationPoint automationPoint (int index)
 /** A thread of its own standing for the host's audio thread: in a plug-in the message thread
     may be the host's main thread, and only a block processed elsewhere shows what the audio
     thread does. The blocks run one at a time, each when the test asks for it. */
-class AudioThread : private juce::Thread
+class OnRequestAudioThread : private juce::Thread
 {
 public:
-    AudioThread() : juce::Thread ("test audio") { startThread(); }
-    ~AudioThread() override
+    OnRequestAudioThread() : juce::Thread ("test audio") { startThread(); }
+    ~OnRequestAudioThread() override
     {
         signalThreadShouldExit();
         requested.signal();
@@ -238,7 +235,7 @@ TEST_P (AllocationTest, BlocksCarryingHostAutomationAllocateNothing)
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (256);
-    AudioThread audioThread;
+    OnRequestAudioThread audioThread;
 
     allocations::Counts between, inside;
 

@@ -16,8 +16,6 @@ using namespace copperhaze::test;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int numSamples = 140 * blockSize;
 constexpr float tolerance = 1.0e-6f;
 

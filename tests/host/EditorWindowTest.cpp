@@ -9,9 +9,6 @@ using namespace copperhaze::test;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-
 class EditorWindowTest : public testing::TestWithParam<PluginFormat>
 {
 protected:

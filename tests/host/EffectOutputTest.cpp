@@ -14,8 +14,6 @@ namespace ref = copperhaze::test::reference;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int numBlocks = 20;
 
 // After prepareToPlay the frame fades the effect in over floor(48000 * 0.075) samples; the

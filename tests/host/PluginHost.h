@@ -18,6 +18,10 @@ enum class PluginFormat
     vst2
 };
 
+/** The host settings most tests play the plug-ins at. */
+inline constexpr double sampleRate = 48000.0;
+inline constexpr int blockSize = 512;
+
 inline const char* toString (PluginFormat format) { return format == PluginFormat::vst3 ? "VST3" : "VST2"; }
 
 /** Names the instances of a test run for both formats after the format. */

@@ -15,8 +15,6 @@ using namespace copperhaze::test;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int bypassRampLength = 3600; // floor (48000 × 0.075)
 
 /** Wet amounts of a linear ramp as JUCE's smoothed value hands them out, one per sample. */

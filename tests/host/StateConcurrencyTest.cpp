@@ -15,8 +15,8 @@ using namespace copperhaze::test;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+// Small blocks: many of them meet each state call.
+constexpr int smallBlockSize = 64;
 
 juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin, const char* name)
 {
@@ -57,7 +57,7 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
 {
     const auto format = GetParam();
     PluginHost host;
-    auto plugin = host.loadPrepared (format, sampleRate, blockSize);
+    auto plugin = host.loadPrepared (format, sampleRate, smallBlockSize);
     ASSERT_NE (plugin, nullptr);
 
     // The host's message thread automates these two all the time; the worker checks the others.
@@ -67,15 +67,15 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
     // A second state to restore in between, so that a VST3 host's own queue of parameter
     // changes plays no part: its values reach the plug-in in the next block, which may well
     // come after the restore.
-    auto other = host.loadPrepared (format, sampleRate, blockSize);
+    auto other = host.loadPrepared (format, sampleRate, smallBlockSize);
     ASSERT_NE (other, nullptr);
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocksProcessed { 0 };
 
     std::thread audioThread ([&] {
-        auto noise = makeNoise (blockSize, 0.5f, 3);
-        juce::AudioBuffer<float> block (2, blockSize);
+        auto noise = makeNoise (smallBlockSize, 0.5f, 3);
+        juce::AudioBuffer<float> block (2, smallBlockSize);
         juce::MidiBuffer midi;
 
         while (! stop)
@@ -122,7 +122,7 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
                 for (auto* name : checked)
                     parameterNamed (*other, name).setValue (random.nextFloat());
 
-                juce::AudioBuffer<float> block (2, blockSize);
+                juce::AudioBuffer<float> block (2, smallBlockSize);
                 juce::MidiBuffer midi;
                 block.clear();
                 other->processBlock (block, midi);
@@ -168,13 +168,13 @@ TEST_P (StateConcurrencyTest, StateRestoredOnAWorkerThreadGivesBackTheSavedValue
     EXPECT_GT (blocksProcessed, 0);
 
     // Still in working order afterwards.
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, smallBlockSize);
     juce::MidiBuffer midi;
     block.clear();
     plugin->processBlock (block, midi);
 
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < smallBlockSize; ++i)
             ASSERT_TRUE (std::isfinite (block.getSample (channel, i)));
 }
 

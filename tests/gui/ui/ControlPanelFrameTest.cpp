@@ -57,11 +57,6 @@ bool isPlain (const juce::Image& image, juce::Rectangle<int> area, juce::Colour 
                 return false;
     return true;
 }
-
-juce::Image render (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-}
 }
 
 //==============================================================================

@@ -58,11 +58,6 @@ struct OpenedEditor
     CopperhazeEditor* editor = nullptr;
 };
 
-juce::Image render (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-}
-
 /** Mean red, green and blue of an area. */
 struct Mean
 {

@@ -12,6 +12,7 @@
 #include "plugin/CopperhazeEditor.h"
 #include "plugin/CopperhazeProcessor.h"
 #include "tests/gui/ui/GuiTestSupport.h"
+#include "tests/gui/ui/PeerMouse.h"
 
 
 namespace copperhaze::test
@@ -70,61 +71,6 @@ inline void showOnDesktop (juce::Component& editor)
                                         juce::Time::currentTimeMillis());
 }
 
-/** Sends mouse events through a window's peer at positions in that window, with
-    times the test chooses: presses more than the double-click time apart stay single clicks. */
-class PeerMouse
-{
-public:
-    explicit PeerMouse (juce::Component& windowToUse) : window (windowToUse) {}
-
-    /** The position of a point of a component inside the window. */
-    juce::Point<int> at (juce::Component& c, juce::Point<int> local) const { return window.getLocalPoint (&c, local); }
-
-    /** A press of the button. JUCE's own modifiers hold it until the release, as a press from
-        the X server would: the server's crossing events in between then do not count as a
-        release. */
-    void press (juce::Point<int> p, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier, int later = 1000)
-    {
-        pressed = button;
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (button);
-        send (p, juce::ModifierKeys (button), later);
-    }
-
-    void dragTo (juce::Point<int> p) { send (p, juce::ModifierKeys (pressed), 20); }
-
-    void release (juce::Point<int> p)
-    {
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
-        send (p, {}, 20);
-    }
-
-    void click (juce::Point<int> p, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
-    {
-        press (p, button);
-        release (p);
-    }
-
-    /** Two clicks 40 ms apart at the same place. */
-    void doubleClick (juce::Point<int> p)
-    {
-        click (p);
-        press (p, juce::ModifierKeys::leftButtonModifier, 20);
-        release (p);
-    }
-
-private:
-    void send (juce::Point<int> p, juce::ModifierKeys mods, int millisecondsLater)
-    {
-        eventTime += millisecondsLater;
-        if (auto* peer = window.getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, eventTime);
-    }
-
-    juce::Component& window;
-    juce::ModifierKeys::Flags pressed = juce::ModifierKeys::leftButtonModifier;
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
-};
 
 /** Saves a snapshot of a component as PNG into the folder named by COPPERHAZE_SCREENSHOT_DIR,
     when it is set. */
@@ -140,6 +86,12 @@ inline void saveShot (juce::Component& c, const juce::String& name)
     juce::FileOutputStream out (file);
     if (out.openedOk())
         juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f), out);
+}
+
+/** What a component shows, drawn at scale 1. */
+inline juce::Image render (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
 }
 
 } // namespace copperhaze::test

@@ -9,6 +9,7 @@
 #include "cmn/ui/PluginControlPanel.h"
 #include "cmn/ui/PluginEditor.h"
 #include "tests/gui/ui/ControlsTestSupport.h"
+#include "tests/gui/ui/PeerMouse.h"
 
 #include <memory>
 #include <optional>
@@ -132,36 +133,6 @@ public:
     }
 };
 
-/** Mouse events delivered by a top-level component's peer, as the window system would
-    (positions in the peer's component's coordinates). */
-class PeerMouse
-{
-public:
-    explicit PeerMouse (juce::Component& topLevelComponent) : top (topLevelComponent) {}
-
-    void press (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
-    void drag (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
-    void release (juce::Point<int> p) { send (p, {}); }
-    void click (juce::Point<int> p)
-    {
-        press (p);
-        release (p);
-    }
-
-private:
-    void send (juce::Point<int> p, juce::ModifierKeys mods)
-    {
-        // Spaced in time so that presses never pair into double-clicks.
-        eventTime += 1000;
-        if (auto* peer = top.getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, eventTime);
-    }
-
-    juce::Component& top;
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
-};
 
 /** A host's window that is not JUCE's: a plain X window of another connection, as a host's
     own toolkit makes. Keys sent to it never reach JUCE. */

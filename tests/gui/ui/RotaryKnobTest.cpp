@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cmn/ui/ParamRotaryKnob.h"
+#include "cmn/ui/ResourceIds.h"
 #include "cmn/ui/SpriteSheet.h"
 #include "tests/gui/ui/ControlsTestSupport.h"
 
@@ -13,19 +14,18 @@ using namespace copperhaze::test;
 
 namespace
 {
-constexpr int levelStripId = 1, knobStripId = 6;
 
 // The Copperhaze panel's placements: the small knobs' 64-pixel strip moved 23 frame pixels
 // up, the level knob's 100-pixel strip 25 up; bounds as the panel lays them out at 872 x 230.
 std::unique_ptr<cmn::ControlImageStrip> smallKnobStrip()
 {
-    return std::make_unique<cmn::ControlImageStrip> (knobStripId, juce::Rectangle<double> (0.0733945, 0.444478, 0.0619266, 0.413043),
+    return std::make_unique<cmn::ControlImageStrip> (cmn::ResId::knobStrip, juce::Rectangle<double> (0.0733945, 0.444478, 0.0619266, 0.413043),
                                                      juce::Rectangle<int> (0, -23, 64, 64));
 }
 
 std::unique_ptr<cmn::ControlImageStrip> levelKnobStrip()
 {
-    return std::make_unique<cmn::ControlImageStrip> (levelStripId, juce::Rectangle<double> (0.845183, 0.343478, 0.0905963, 0.508696),
+    return std::make_unique<cmn::ControlImageStrip> (cmn::ResId::knobLevelStrip, juce::Rectangle<double> (0.845183, 0.343478, 0.0905963, 0.508696),
                                                      juce::Rectangle<int> (0, -25, 100, 100));
 }
 
@@ -205,7 +205,7 @@ TEST (RotaryKnob, textBoxSitsBelowOrBeside)
 
     // Moved more sideways: box to the right, its width taken by 3/4 twice.
     auto beside = makeKnob (processor, window, "warmth",
-                            std::make_unique<cmn::ControlImageStrip> (knobStripId, juce::Rectangle<double>(), juce::Rectangle<int> (30, 0, 64, 64)),
+                            std::make_unique<cmn::ControlImageStrip> (cmn::ResId::knobStrip, juce::Rectangle<double>(), juce::Rectangle<int> (30, 0, 64, 64)),
                             { 10, 10, 200, 60 });
     EXPECT_EQ (beside->getSlider().getTextBoxPosition(), juce::Slider::TextBoxRight);
     const int besideWidth = juce::roundToInt (juce::roundToInt (80 * 0.75) * 0.75); // 45
@@ -469,25 +469,25 @@ TEST (RotaryKnob, toggleOfAKnobDeletedMeanwhileDoesNothing)
 //==============================================================================
 TEST (RotaryKnob, knobsShareTheirStripUntilTheLastGoes)
 {
-    ASSERT_FALSE (cmn::SpriteSheet::isCached (knobStripId));
+    ASSERT_FALSE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
     {
         KnobTestProcessor processor;
         ControlWindow window;
         auto warmth = makeKnob (processor, window, "warmth", smallKnobStrip(), smallKnobBounds);
         auto drive = makeKnob (processor, window, "drive", smallKnobStrip(), smallKnobBounds.translated (100, 0));
 
-        EXPECT_EQ (cmn::SpriteSheet::getNumHandles (knobStripId), 2);
+        EXPECT_EQ (cmn::SpriteSheet::getNumHandles (cmn::ResId::knobStrip), 2);
         EXPECT_EQ (warmth->getImageStrip()->sheet->getImage().getPixelData(),
                    drive->getImageStrip()->sheet->getImage().getPixelData());
 
         warmth.reset();
-        EXPECT_TRUE (cmn::SpriteSheet::isCached (knobStripId));
+        EXPECT_TRUE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
         processor.setValue ("drive", 100.0f);
         dispatchPendingMessages();
         EXPECT_EQ (differingPixels (snapshot (*drive), expectedPicture (*drive, 126), drive->getHeight() - 20), 0);
 
         drive.reset();
-        EXPECT_FALSE (cmn::SpriteSheet::isCached (knobStripId));
+        EXPECT_FALSE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
     }
 }
 
@@ -592,7 +592,7 @@ TEST (ParamControlBase, drawsItsFrameOrShowsBlue)
     EXPECT_EQ (snapshot (bare).getPixelAt (10, 10), blue);
 
     // With a strip: not opaque; blue until a frame is chosen, then that frame.
-    cmn::ParamControlBase control (processor, std::make_unique<cmn::ControlImageStrip> (knobStripId));
+    cmn::ParamControlBase control (processor, std::make_unique<cmn::ControlImageStrip> (cmn::ResId::knobStrip));
     control.setSize (64, 64);
     EXPECT_FALSE (control.isOpaque());
     EXPECT_EQ (snapshot (control).getPixelAt (32, 32), blue);

@@ -7,6 +7,7 @@
 #include "cmn/ui/BinResManager.h"
 #include "cmn/ui/ControlImageStrip.h"
 #include "cmn/ui/PngFrameSize.h"
+#include "cmn/ui/ResourceIds.h"
 #include "cmn/ui/SpriteSheet.h"
 #include "tests/gui/ui/ControlsTestSupport.h"
 
@@ -14,7 +15,6 @@ using namespace copperhaze::test;
 
 namespace
 {
-constexpr int levelStripId = 1, knobStripId = 6, appIconId = 9;
 
 struct FrameSize
 {
@@ -78,9 +78,9 @@ juce::Range<int> rowsOf (const juce::Image& image, int x, juce::Colour colour)
 //==============================================================================
 TEST (PngFrameSize, productStripsCarryTheirFrameSize)
 {
-    const auto level = resourceBytes (levelStripId);
-    const auto knob = resourceBytes (knobStripId);
-    const auto icon = resourceBytes (appIconId);
+    const auto level = resourceBytes (cmn::ResId::knobLevelStrip);
+    const auto knob = resourceBytes (cmn::ResId::knobStrip);
+    const auto icon = resourceBytes (cmn::ResId::appIcon);
 
     auto s = frameSizeOfGuarded (level);
     EXPECT_EQ (s.width, 100);
@@ -176,7 +176,7 @@ TEST (PngFrameSize, truncatedProductStrip)
 {
     // Resource 6: signature, header chunk (ends at 33), "frame_w=64" chunk (11 bytes of data,
     // ends at 56), "frame_h=64" chunk (ends at 79), then the image data.
-    const auto knob = resourceBytes (knobStripId);
+    const auto knob = resourceBytes (cmn::ResId::knobStrip);
 
     for (size_t cut = 0; cut < 200; ++cut)
     {
@@ -190,7 +190,7 @@ TEST (PngFrameSize, truncatedProductStrip)
 //==============================================================================
 TEST (SpriteSheet, productStripsDecodeWithTheirFrames)
 {
-    const cmn::SpriteSheet knob (knobStripId), level (levelStripId), icon (appIconId);
+    const cmn::SpriteSheet knob (cmn::ResId::knobStrip), level (cmn::ResId::knobLevelStrip), icon (cmn::ResId::appIcon);
 
     EXPECT_EQ (knob.getFrameWidth(), 64);
     EXPECT_EQ (knob.getFrameHeight(), 64);
@@ -243,57 +243,57 @@ TEST (SpriteSheet, missingOrUnusableFrameSizeMeansTheWholeSide)
 
 TEST (SpriteSheet, cacheSharesOneImageUntilTheLastHandleGoes)
 {
-    ASSERT_FALSE (cmn::SpriteSheet::isCached (knobStripId));
+    ASSERT_FALSE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
 
     juce::Image firstDecode;
     {
         // Two knobs' strips: one decode, two handles.
-        auto first = std::make_unique<cmn::ControlImageStrip> (knobStripId);
-        auto second = std::make_unique<cmn::ControlImageStrip> (knobStripId);
+        auto first = std::make_unique<cmn::ControlImageStrip> (cmn::ResId::knobStrip);
+        auto second = std::make_unique<cmn::ControlImageStrip> (cmn::ResId::knobStrip);
         ASSERT_TRUE (first->hasImage());
         EXPECT_EQ (first->sheet->getImage().getPixelData(), second->sheet->getImage().getPixelData());
-        EXPECT_EQ (cmn::SpriteSheet::getNumHandles (knobStripId), 2);
+        EXPECT_EQ (cmn::SpriteSheet::getNumHandles (cmn::ResId::knobStrip), 2);
         firstDecode = first->sheet->getImage();
 
         // Copies count; a copy going away gives its count back.
         {
             cmn::SpriteSheet copy (*first->sheet);
             cmn::SpriteSheet copyOfCopy = copy;
-            EXPECT_EQ (cmn::SpriteSheet::getNumHandles (knobStripId), 4);
+            EXPECT_EQ (cmn::SpriteSheet::getNumHandles (cmn::ResId::knobStrip), 4);
             EXPECT_EQ (copyOfCopy.getImage().getPixelData(), firstDecode.getPixelData());
         }
-        EXPECT_EQ (cmn::SpriteSheet::getNumHandles (knobStripId), 2);
+        EXPECT_EQ (cmn::SpriteSheet::getNumHandles (cmn::ResId::knobStrip), 2);
 
         // Assignment takes a count of the new id and gives back the old one's, last one included.
         {
-            cmn::SpriteSheet other (levelStripId);
-            EXPECT_EQ (cmn::SpriteSheet::getNumHandles (levelStripId), 1);
+            cmn::SpriteSheet other (cmn::ResId::knobLevelStrip);
+            EXPECT_EQ (cmn::SpriteSheet::getNumHandles (cmn::ResId::knobLevelStrip), 1);
             other = *second->sheet;
-            EXPECT_FALSE (cmn::SpriteSheet::isCached (levelStripId));
-            EXPECT_EQ (cmn::SpriteSheet::getNumHandles (knobStripId), 3);
+            EXPECT_FALSE (cmn::SpriteSheet::isCached (cmn::ResId::knobLevelStrip));
+            EXPECT_EQ (cmn::SpriteSheet::getNumHandles (cmn::ResId::knobStrip), 3);
             other = other;
-            EXPECT_EQ (cmn::SpriteSheet::getNumHandles (knobStripId), 3);
+            EXPECT_EQ (cmn::SpriteSheet::getNumHandles (cmn::ResId::knobStrip), 3);
             EXPECT_EQ (other.getNumFrames(), 127);
         }
 
         first.reset();
-        EXPECT_TRUE (cmn::SpriteSheet::isCached (knobStripId));
-        EXPECT_EQ (cmn::SpriteSheet::getNumHandles (knobStripId), 1);
+        EXPECT_TRUE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
+        EXPECT_EQ (cmn::SpriteSheet::getNumHandles (cmn::ResId::knobStrip), 1);
         EXPECT_EQ (second->getNumFrames(), 127);
     }
 
     // The last handle took the entry with it; the next one decodes again.
-    EXPECT_FALSE (cmn::SpriteSheet::isCached (knobStripId));
+    EXPECT_FALSE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
 
-    const cmn::SpriteSheet again (knobStripId);
-    EXPECT_EQ (cmn::SpriteSheet::getNumHandles (knobStripId), 1);
+    const cmn::SpriteSheet again (cmn::ResId::knobStrip);
+    EXPECT_EQ (cmn::SpriteSheet::getNumHandles (cmn::ResId::knobStrip), 1);
     EXPECT_NE (again.getImage().getPixelData(), firstDecode.getPixelData());
     EXPECT_EQ (again.getNumFrames(), 127);
 }
 
 TEST (SpriteSheet, hostileBytesGiveNoStrip)
 {
-    const auto knob = resourceBytes (knobStripId);
+    const auto knob = resourceBytes (cmn::ResId::knobStrip);
     const auto small = makeStripPng (3, 8, 6, true, { tEXtChunk ("frame_w=8"), tEXtChunk ("frame_h=6") });
 
     std::vector<std::pair<juce::String, juce::MemoryBlock>> cases;
@@ -379,7 +379,7 @@ TEST (ControlImageStrip, imageAreaMovesTheFrameInFramePixels)
 
 TEST (ControlImageStrip, frameForProportion)
 {
-    const cmn::ControlImageStrip strip (knobStripId);
+    const cmn::ControlImageStrip strip (cmn::ResId::knobStrip);
     ASSERT_EQ (strip.getNumFrames(), 127);
 
     // ceil (126 p): the first frame only at the start, the last only at the end.

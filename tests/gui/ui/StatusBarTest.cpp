@@ -11,6 +11,7 @@
 #include "plugin/CopperhazeProcessor.h"
 #include "tests/gui/render/RenderTestSupport.h"
 #include "tests/gui/ui/ControlsTestSupport.h"
+#include "tests/gui/ui/PeerMouse.h"
 #include "tests/gui/ui/ScreenGrab.h"
 
 #include <cmath>
@@ -38,43 +39,6 @@ juce::AudioBuffer<float> sineBlock (float amplitude, int samples = 512)
     return buffer;
 }
 
-/** Sends mouse events through a top-level component's peer with times the test chooses. */
-class PeerMouse
-{
-public:
-    explicit PeerMouse (juce::Component& w) : window (w) {}
-
-    juce::Point<int> at (juce::Component& c, juce::Point<int> local) { return window.getLocalPoint (&c, local); }
-
-    void press (juce::Point<int> p, int later = 1000) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), later); }
-    void dragTo (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 20); }
-    void release (juce::Point<int> p) { send (p, {}, 20); }
-    void click (juce::Point<int> p)
-    {
-        press (p);
-        release (p);
-    }
-    void doubleClick (juce::Point<int> p)
-    {
-        press (p);
-        release (p);
-        press (p, 20);
-        release (p);
-    }
-
-private:
-    void send (juce::Point<int> p, juce::ModifierKeys mods, int later)
-    {
-        eventTime += later;
-        if (auto* peer = window.getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, eventTime);
-    }
-
-    juce::Component& window;
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
-};
 }
 
 //==============================================================================

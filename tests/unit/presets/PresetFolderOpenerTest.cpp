@@ -12,7 +12,6 @@ TEST (PresetFolderOpener, StartsTheOpenerWithThePathAsOneArgument)
 #else
 
 #include <cstdlib>
-#include <sys/wait.h>
 
 using namespace copperhaze::test;
 
@@ -36,11 +35,17 @@ private:
     std::string previous;
 };
 
-/** No child of this process exists, running or finished but not reaped. */
+/** No child of this process exists, running or finished but not reaped, other than JUCE's own
+    theme query: the desktop starts gsettings once when it is first used and reaps it itself,
+    which on a busy machine can take a second or more. */
 bool hasNoChildren()
 {
-    int status = 0;
-    return ::waitpid (-1, &status, WNOHANG) < 0 && errno == ECHILD;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        for (const auto& pid : juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), false))
+            if (juce::File ("/proc/" + pid + "/comm").loadFileAsString().trim() != "gsettings")
+                return false;
+
+    return true;
 }
 }
 

@@ -14,8 +14,7 @@ using namespace spectrumtest;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 512, fftSize = 4096, sineBin = 93;
+constexpr int blockSize = 512;
 constexpr int numBlocks = 861; // ten seconds
 // Announced larger than the blocks sent, so that a stall of the test thread of up to
 // a second is not taken for the end of the audio (no silence fill while the sine runs).

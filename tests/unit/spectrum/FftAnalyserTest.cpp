@@ -8,9 +8,7 @@ using Analyser = cmn::FftAnalyser<float>;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int fftSize = 4096, hop = fftSize / 2;
-constexpr int sineBin = 93; // about 1001 Hz
+constexpr int hop = fftSize / 2;
 // A block size announced so long (20 s) that no silence is fed while a test looks.
 constexpr int noSilenceBlockSize = (int) (rate * 20);
 

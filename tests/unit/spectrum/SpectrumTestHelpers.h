@@ -17,6 +17,11 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double minDb = -96.0, maxDb = 12.0;
 constexpr double minFreq = 20.0, maxFreq = 20000.0;
 
+/** The analysers' rate and window in these tests, and a bin whose sine falls exactly on it
+    (about 1001 Hz). */
+constexpr double rate = 44100.0;
+constexpr int fftSize = 4096, sineBin = 93;
+
 /** Curve bounds 108 pixels high for -96 ... +12 dB, so a point's level is 12 - y. */
 inline juce::Rectangle<float> curveBounds (float width = 20000.0f) { return { 0.0f, 0.0f, width, 108.0f }; }
 
