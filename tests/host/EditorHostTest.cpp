@@ -9,6 +9,7 @@
 
 #include "tests/host/NetworkActivity.h"
 #include "tests/common/PrivateXServer.h"
+#include "tests/common/SilenceAudioThread.h"
 #include "tests/host/XTestInput.h"
 
 #include <atomic>
@@ -207,48 +208,6 @@ struct ParameterWatch : public juce::AudioProcessorParameter::Listener
     std::atomic<int> changes { 0 }, gestureStarts { 0 }, gestureEnds { 0 };
 };
 
-/** Runs the plug-in's processBlock on a thread of its own, as a host's audio thread does,
-    with silence, until stopped. */
-class AudioThread
-{
-public:
-    explicit AudioThread (juce::AudioPluginInstance& pluginToRun, int blockSize = 512)
-        : plugin (pluginToRun), thread ([this, blockSize] { run (blockSize); })
-    {
-    }
-
-    ~AudioThread() { stop(); }
-
-    void stop()
-    {
-        running = false;
-
-        if (thread.joinable())
-            thread.join();
-    }
-
-    int getBlocks() const { return blocks.load(); }
-
-private:
-    void run (int blockSize)
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-
-        while (running)
-        {
-            buffer.clear();
-            plugin.processBlock (buffer, midi);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    }
-
-    juce::AudioPluginInstance& plugin;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
 
 //==============================================================================
 class EditorHostTest : public testing::TestWithParam<PluginFormat>
@@ -659,7 +618,7 @@ TEST_P (EditorHostTest, TwoInstancesOpenAndCloseTheirEditorsManyTimes)
 
 TEST_P (EditorHostTest, ClosingTheEditorWhileAudioRunsOnAnotherThread)
 {
-    AudioThread audio (*plugin);
+    SilenceAudioThread audio (*plugin);
 
     for (int round = 0; round < 3; ++round)
     {

@@ -22,37 +22,29 @@ std::unique_ptr<CopperhazeEditor> openEditor (CopperhazeProcessor& processor)
 
 bool isText (juce::Colour c) { return c.getBrightness() > 0.45f; }
 
-/** The columns between the first and the last text pixel of a strip, or an empty range. */
-juce::Range<int> textColumns (const juce::Image& image, Rect strip)
+/** The span between the first and the last line of a strip that holds a text pixel, lines
+    being columns or rows; an empty range when there is none. */
+juce::Range<int> textSpan (const juce::Image& image, Rect strip, bool columns)
 {
+    const auto lines = columns ? strip.getHorizontalRange() : strip.getVerticalRange();
+    const auto along = columns ? strip.getVerticalRange() : strip.getHorizontalRange();
     int first = -1, last = -1;
-    for (int x = strip.getX(); x < strip.getRight(); ++x)
-        for (int y = strip.getY(); y < strip.getBottom(); ++y)
-            if (isText (image.getPixelAt (x, y)))
+
+    for (int line = lines.getStart(); line < lines.getEnd(); ++line)
+        for (int i = along.getStart(); i < along.getEnd(); ++i)
+            if (isText (columns ? image.getPixelAt (line, i) : image.getPixelAt (i, line)))
             {
                 if (first < 0)
-                    first = x;
-                last = x;
+                    first = line;
+                last = line;
                 break;
             }
+
     return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
 }
 
-/** The rows between the first and the last text pixel of a strip. */
-juce::Range<int> textRows (const juce::Image& image, Rect strip)
-{
-    int first = -1, last = -1;
-    for (int y = strip.getY(); y < strip.getBottom(); ++y)
-        for (int x = strip.getX(); x < strip.getRight(); ++x)
-            if (isText (image.getPixelAt (x, y)))
-            {
-                if (first < 0)
-                    first = y;
-                last = y;
-                break;
-            }
-    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
-}
+juce::Range<int> textColumns (const juce::Image& image, Rect strip) { return textSpan (image, strip, true); }
+juce::Range<int> textRows (const juce::Image& image, Rect strip) { return textSpan (image, strip, false); }
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 
 #include "cmn/ui/FullClientDialog.h"
 #include "plugin/CopperhazeProcessor.h"
+#include "tests/common/SilenceAudioThread.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 
 #include <atomic>
@@ -15,43 +16,6 @@ using namespace copperhaze::test;
 
 namespace
 {
-/** The host's audio thread: blocks of silence through the processor until stopped. */
-class AudioThread
-{
-public:
-    explicit AudioThread (juce::AudioProcessor& processorToRun)
-        : processor (processorToRun), thread ([this] { run(); })
-    {
-    }
-
-    ~AudioThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-    int getBlocks() const { return blocks.load(); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-
-        while (running)
-        {
-            buffer.clear();
-            processor.processBlock (buffer, midi);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    }
-
-    juce::AudioProcessor& processor;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
 
 /** The editor as a host shows it: a top-level window of its own. */
 std::unique_ptr<juce::AudioProcessorEditor> openEditor (CopperhazeProcessor& processor)
@@ -89,7 +53,7 @@ TEST (EditorClosing, WithAMessageOpenAndAudioRunningTheMessageGoesWithoutAnAnswe
 {
     CopperhazeProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    AudioThread audio (processor);
+    SilenceAudioThread audio (processor);
 
     std::vector<int> results;
 
