@@ -1,6 +1,7 @@
 #include "plugin/CopperhazeEditor.h"
 #include "cmn/spectrum/SpectrumPanel.h"
 #include "cmn/ui/ResourceIds.h"
+#include "cmn/ui/SpriteSheet.h"
 #include "plugin/CopperhazeCtrlPanel.h"
 
 CopperhazeEditor::CopperhazeEditor (cmn::PluginProcessor& processor)
@@ -14,6 +15,21 @@ CopperhazeEditor::CopperhazeEditor (cmn::PluginProcessor& processor)
 }
 
 CopperhazeEditor::~CopperhazeEditor() = default;
+
+std::vector<int> CopperhazeEditor::getImagesToPrefetch()
+{
+    std::vector<int> ids;
+
+    for (const auto strip : { cmn::ResId::knobLevelStrip, cmn::ResId::knobStrip })
+        if (! cmn::SpriteSheet::isCached (strip))
+            ids.push_back (strip);
+
+    for (const auto image : { cmn::ResId::controlPanel, cmn::ResId::tubeUnlit, cmn::ResId::tubeGlow,
+                              cmn::ResId::tubeGrille, cmn::ResId::switchStates, cmn::ResId::logo })
+        ids.push_back (image);
+
+    return ids;
+}
 
 int CopperhazeEditor::getLogoImageId()
 {

@@ -9,6 +9,11 @@ public:
     explicit CopperhazeEditor (cmn::PluginProcessor& processor);
     ~CopperhazeEditor() override;
 
+    /** The images the first frame shows, largest first, to decode side by side while the
+        editor is built (see cmn::ImagePrefetch). Strips an open editor already shares are left
+        out: they are not decoded again. */
+    static std::vector<int> getImagesToPrefetch();
+
     int getLogoImageId() override;
     juce::Point<int> getDefaultEditorSize() override { return { 1024, 800 }; }
     cmn::PluginPanel* createMainPanel() override;

@@ -90,6 +90,9 @@ CopperhazeProcessor::~CopperhazeProcessor()
 
 juce::AudioProcessorEditor* CopperhazeProcessor::createEditor()
 {
+    // Decoding the artwork is most of the building's work: it runs on threads of its own
+    // meanwhile, and each part takes its image from the prefetch when it gets there.
+    const cmn::ImagePrefetch prefetch (CopperhazeEditor::getImagesToPrefetch());
     auto* editor = new CopperhazeEditor (*this);
     const auto stored = getEditorSize();
     const auto size = stored.isStored() ? juce::Point<int> (stored.width, stored.height)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cmn/core/PluginProcessor.h"
+#include "cmn/ui/ImagePrefetch.h"
 #include "cmn/ui/ResourceIds.h"
 #include "plugin/DriveStage.h"
 #include "plugin/ExtraHeatStage.h"
@@ -47,6 +48,9 @@ private:
     ParamState* driveParam = nullptr;
     ParamState* extraHeatParam = nullptr;
     ParamState* levelParam = nullptr;
+
+    // The editor's image decoding threads stay from one opening to the next (see ImagePrefetch).
+    juce::SharedResourcePointer<cmn::ImagePrefetch::Threads> imageDecodingThreads;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CopperhazeProcessor)
 };

@@ -1,5 +1,8 @@
 #include "cmn/ui/BinResManager.h"
 
+#include "cmn/ui/ImagePrefetch.h"
+#include "cmn/ui/PngImageDecoder.h"
+
 #include "tools/restable/resource_table.h"
 
 namespace cmn
@@ -89,10 +92,21 @@ bool BinResManager::getResource (int id, juce::MemoryBlock& destination)
 
 juce::Image BinResManager::getImage (int id)
 {
+    if (auto prefetched = ImagePrefetch::take (id); prefetched.isValid())
+        return prefetched;
+
+    return decodeImage (id);
+}
+
+juce::Image BinResManager::decodeImage (int id)
+{
     juce::MemoryBlock bytes;
 
     if (! getResource (id, bytes))
         return {};
+
+    if (auto image = PngImageDecoder::decode (bytes.getData(), bytes.getSize()); image.isValid())
+        return image;
 
     return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
 }

@@ -33,8 +33,13 @@ public:
         early or is broken; destination then holds only what came out. */
     static bool unpack (const void* stored, int storedSize, int unpackedSize, juce::MemoryBlock& destination);
 
-    /** The decoded image; a null image for an absent id or bytes no image format understands. */
+    /** The decoded image; a null image for an absent id or bytes no image format understands.
+        An image a live ImagePrefetch has decoded for the id is handed over instead of being
+        decoded again. */
     static juce::Image getImage (int id);
+
+    /** As getImage, always decoding the stored bytes anew; safe on any thread. */
+    static juce::Image decodeImage (int id);
 
     /** The embedded font; null for an absent id or bytes that are no font. */
     static juce::Typeface::Ptr getTypeface (int id);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cmn/ui/BinResManager.h"
+#include "cmn/ui/ImagePrefetch.h"
 #include "cmn/ui/PngFrameSize.h"
 
 namespace cmn
@@ -47,13 +48,13 @@ SpriteSheet::SpriteSheet (int resourceId)
     : id (resourceId)
 {
     const auto size = BinResManager::getPackedSize (resourceId);
-    acquire (BinResManager::getResourceData (resourceId), size > 0 ? (size_t) size : 0);
+    acquire (BinResManager::getResourceData (resourceId), size > 0 ? (size_t) size : 0, true);
 }
 
 SpriteSheet::SpriteSheet (int resourceId, const void* data, size_t size)
     : id (resourceId)
 {
-    acquire (data, size);
+    acquire (data, size, false);
 }
 
 SpriteSheet::SpriteSheet (const SpriteSheet& other)
@@ -95,7 +96,7 @@ SpriteSheet::~SpriteSheet()
     release();
 }
 
-void SpriteSheet::acquire (const void* data, size_t size)
+void SpriteSheet::acquire (const void* data, size_t size, bool mayTakePrefetched)
 {
     if (SpriteCache::destroyed)
         return;
@@ -116,7 +117,10 @@ void SpriteSheet::acquire (const void* data, size_t size)
     if (data == nullptr || size == 0)
         return;
 
-    auto decoded = juce::ImageFileFormat::loadFrom (data, size);
+    auto decoded = mayTakePrefetched ? ImagePrefetch::take (id) : juce::Image();
+
+    if (! decoded.isValid())
+        decoded = juce::ImageFileFormat::loadFrom (data, size);
 
     if (! decoded.isValid())
         return;

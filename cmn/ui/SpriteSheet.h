@@ -12,7 +12,8 @@ namespace cmn
 class SpriteSheet
 {
 public:
-    /** The strip stored under a resource id of the embedded table. */
+    /** The strip stored under a resource id of the embedded table (taken from a live
+        ImagePrefetch when one has decoded it). */
     explicit SpriteSheet (int resourceId);
 
     /** The strip for id, decoded from the given PNG bytes unless the cache has the id already. */
@@ -45,7 +46,7 @@ public:
     static int getNumHandles (int resourceId);
 
 private:
-    void acquire (const void* data, size_t size);
+    void acquire (const void* data, size_t size, bool mayTakePrefetched);
     void release();
 
     int id = 0;

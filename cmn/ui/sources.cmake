@@ -5,6 +5,7 @@ set(COPPERHAZE_CMN_UI_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/FullClientDialog.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/HorzLevelFader.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/IconButtons.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/ImagePrefetch.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/ImageUtils.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/LevelFader.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/MainMenuContent.cpp"
@@ -27,6 +28,7 @@ set(COPPERHAZE_CMN_UI_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/PluginStatusBar.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PluginToolbar.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/PngFrameSize.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/PngImageDecoder.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/SpriteSheet.cpp")
 
 # The image resampler is Debian's stb_image_resize (libstb-dev). Only its own folder goes on
