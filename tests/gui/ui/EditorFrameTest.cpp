@@ -582,16 +582,17 @@ TEST (EditorFrame, ClosingWithBActiveStoresTheCurrentValuesIntoBOnly)
 
 TEST (EditorFrame, ClosingAnEditorEndsOnlyItsOwnDialogsAndModalComponents)
 {
-    // The segmentation faults here (glXMakeCurrent on the render thread meeting a context that
-    // the message thread had destroyed while it was still current there) are mended by JUCE
-    // change 0012. About one run in a hundred on a loaded machine still never returns: the
-    // message thread waits in XSync or XQueryTree (JUCE's toFront, bringing modal components to
-    // the front) for a reply that the test's own X server never sends, while the OpenGL thread
-    // waits for the message-manager lock. Skipped until the server side of that is found;
-    // FullClientDialogOwnership covers the dialogs of two editors meanwhile.
-    GTEST_SKIP() << "about one run in a hundred waits forever for an X reply with two embedded editors";
+    // The hosts' windows are their own toolkit's, as in a DAW, where the plug-in's JUCE is a copy
+    // of its own. Two host windows of this process's JUCE would each be a top-level peer, and
+    // JUCE brings the modal components of one editor to the front whenever the other's host
+    // window comes to the front: with modal components in both, the X server's stacking events
+    // then kept the message thread busy for ever (about one run in a hundred under load).
     FrameTestProcessor firstProcessor, secondProcessor;
-    HostWindow firstHost (40, 40), secondHost (200, 120);
+    ForeignHostWindow firstHost ({ 40, 40, 1100, 860 }), secondHost ({ 200, 120, 1100, 860 });
+
+    if (firstHost.getHandle() == nullptr || secondHost.getHandle() == nullptr)
+        GTEST_SKIP() << "no foreign host window on this system (X11 only)";
+
     auto first = openFrameEditor (firstProcessor);
     auto second = openFrameEditor (secondProcessor);
     firstHost.embed (*first);
