@@ -105,10 +105,15 @@ juce::Image BinResManager::decodeImage (int id)
     if (! getResource (id, bytes))
         return {};
 
-    if (auto image = PngImageDecoder::decode (bytes.getData(), bytes.getSize()); image.isValid())
+    return decodeImage (bytes.getData(), bytes.getSize());
+}
+
+juce::Image BinResManager::decodeImage (const void* data, size_t size)
+{
+    if (auto image = PngImageDecoder::decode (data, size); image.isValid())
         return image;
 
-    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    return juce::ImageFileFormat::loadFrom (data, size);
 }
 
 juce::Typeface::Ptr BinResManager::getTypeface (int id)

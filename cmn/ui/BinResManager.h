@@ -41,6 +41,10 @@ public:
     /** As getImage, always decoding the stored bytes anew; safe on any thread. */
     static juce::Image decodeImage (int id);
 
+    /** Decodes image bytes: PNGs through PngImageDecoder, what it does not take (other formats,
+        interlaced PNGs) through JUCE's loaders; a null image for bytes none understands. */
+    static juce::Image decodeImage (const void* data, size_t size);
+
     /** The embedded font; null for an absent id or bytes that are no font. */
     static juce::Typeface::Ptr getTypeface (int id);
 

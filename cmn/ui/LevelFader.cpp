@@ -3,6 +3,7 @@
 #include "cmn/render/NanoVGGL.h"
 #include "cmn/render/NanoVGGraphicsContext.h"
 #include "cmn/render/NanoVGImage.h"
+#include "cmn/ui/BinResManager.h"
 #include "tools/restable/resource_table.h"
 
 #include <cmath>
@@ -353,8 +354,8 @@ LevelFader::VolumeSlider::VolumeSlider (bool horizontal)
     : juce::Slider (horizontal ? LinearHorizontal : LinearVertical, NoTextBox)
 {
     thumbImage = horizontal
-                     ? juce::ImageFileFormat::loadFrom (BinaryData::levelThumbHorzPng, (size_t) BinaryData::levelThumbHorzPngSize)
-                     : juce::ImageFileFormat::loadFrom (BinaryData::levelThumbVertPng, (size_t) BinaryData::levelThumbVertPngSize);
+                     ? BinResManager::decodeImage (BinaryData::levelThumbHorzPng, (size_t) BinaryData::levelThumbHorzPngSize)
+                     : BinResManager::decodeImage (BinaryData::levelThumbVertPng, (size_t) BinaryData::levelThumbVertPngSize);
 
     setOpaque (false);
     setPopupDisplayEnabled (true, true, nullptr, 2000);

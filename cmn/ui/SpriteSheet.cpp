@@ -120,7 +120,7 @@ void SpriteSheet::acquire (const void* data, size_t size, bool mayTakePrefetched
     auto decoded = mayTakePrefetched ? ImagePrefetch::take (id) : juce::Image();
 
     if (! decoded.isValid())
-        decoded = juce::ImageFileFormat::loadFrom (data, size);
+        decoded = BinResManager::decodeImage (data, size);
 
     if (! decoded.isValid())
         return;

@@ -501,9 +501,9 @@ public:
 
 /** A level fader in a window, its slider attached to the level parameter, with the host's
     view of that parameter recorded. */
-struct AttachedFader
+struct AttachedLevelFader : public testing::Test
 {
-    AttachedFader()
+    AttachedLevelFader()
     {
         fader.setLookAndFeel (cmn::PluginLookAndFeel::getInstance());
         fader.setBounds (10, 10, 440, 40);
@@ -511,7 +511,7 @@ struct AttachedFader
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.state, "in_level", slider);
     }
 
-    ~AttachedFader()
+    ~AttachedLevelFader() override
     {
         attachment.reset();
         fader.setLookAndFeel (nullptr);
@@ -527,14 +527,8 @@ struct AttachedFader
 };
 }
 
-TEST (LevelFaderSlider, doubleClickReturnsToZeroDbWhateverTheParameterDefaultAsOneHostGesture)
+TEST_F (AttachedLevelFader, doubleClickReturnsToZeroDbWhateverTheParameterDefaultAsOneHostGesture)
 {
-    AttachedFader attached;
-    auto& parameter = attached.parameter;
-    auto& host = attached.host;
-    auto& window = attached.window;
-    auto& slider = attached.slider;
-
     EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.25f) << "the attachment shows the parameter";
     parameter.setValueNotifyingHost (0.9f);
     EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.9f) << "host changes move the slider";
@@ -557,13 +551,8 @@ TEST (LevelFaderSlider, doubleClickReturnsToZeroDbWhateverTheParameterDefaultAsO
     }
 }
 
-TEST (LevelFaderSlider, draggingMovesTheParameterInTenthsOfADbInsideOneGesture)
+TEST_F (AttachedLevelFader, draggingMovesTheParameterInTenthsOfADbInsideOneGesture)
 {
-    AttachedFader attached;
-    auto& parameter = attached.parameter;
-    auto& host = attached.host;
-    auto& window = attached.window;
-    auto& slider = attached.slider;
     host.reset();
 
     window.press (window.at (slider, { 150, 20 }));
