@@ -3,6 +3,8 @@
 #include "cmn/ui/ResourceIds.h"
 #include "cmn/ui/SpriteSheet.h"
 #include "plugin/CopperhazeCtrlPanel.h"
+#include "plugin/CopperhazeProcessor.h"
+#include "cmn/ui/ImagePrefetch.h"
 
 CopperhazeEditor::CopperhazeEditor (cmn::PluginProcessor& processor)
     : cmn::PluginEditor (processor)
@@ -18,17 +20,8 @@ CopperhazeEditor::~CopperhazeEditor() = default;
 
 std::vector<int> CopperhazeEditor::getImagesToPrefetch()
 {
-    std::vector<int> ids;
-
-    for (const auto strip : { cmn::ResId::knobLevelStrip, cmn::ResId::knobStrip })
-        if (! cmn::SpriteSheet::isCached (strip))
-            ids.push_back (strip);
-
-    for (const auto image : { cmn::ResId::controlPanel, cmn::ResId::tubeUnlit, cmn::ResId::tubeGlow,
-                              cmn::ResId::tubeGrille, cmn::ResId::switchStates, cmn::ResId::logo })
-        ids.push_back (image);
-
-    return ids;
+    return { cmn::ResId::knobLevelStrip, cmn::ResId::controlPanel, cmn::ResId::knobStrip, cmn::ResId::tubeUnlit,
+             cmn::ResId::tubeGlow, cmn::ResId::tubeGrille, cmn::ResId::switchStates, cmn::ResId::logo };
 }
 
 int CopperhazeEditor::getLogoImageId()
@@ -55,4 +48,27 @@ cmn::PluginPanel* CopperhazeEditor::createMainPanel()
 cmn::PluginControlPanel* CopperhazeEditor::createControlPanel()
 {
     return new CopperhazeCtrlPanel (*this);
+}
+
+//==============================================================================
+// The processor's editor is made here, beside the editor, so that the processor's own file
+// needs nothing of the user interface.
+void CopperhazeProcessor::prepareEditorArtwork()
+{
+    if (editorArtwork == nullptr)
+        editorArtwork = cmn::ImagePrefetch::share (CopperhazeEditor::getImagesToPrefetch());
+}
+
+juce::AudioProcessorEditor* CopperhazeProcessor::createEditor()
+{
+    // An instance a host did not load through the plug-in's entry starts the decoding here;
+    // each part of the editor waits for its image only if it is still being decoded.
+    prepareEditorArtwork();
+    auto* editor = new CopperhazeEditor (*this);
+    const auto stored = getEditorSize();
+    const auto size = stored.isStored() ? juce::Point<int> (stored.width, stored.height)
+                                        : editor->getDefaultEditorSize();
+    editor->setSize (size.x, size.y);
+    editor->init();
+    return editor;
 }

@@ -9,9 +9,8 @@ public:
     explicit CopperhazeEditor (cmn::PluginProcessor& processor);
     ~CopperhazeEditor() override;
 
-    /** The images the first frame shows, largest first, to decode side by side while the
-        editor is built (see cmn::ImagePrefetch). Strips an open editor already shares are left
-        out: they are not decoded again. */
+    /** The images the first frame shows, largest first, to decode side by side in the
+        background once for the process (see cmn::ImagePrefetch). */
     static std::vector<int> getImagesToPrefetch();
 
     int getLogoImageId() override;

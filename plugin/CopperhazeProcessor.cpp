@@ -1,5 +1,6 @@
 #include "plugin/CopperhazeProcessor.h"
-#include "plugin/CopperhazeEditor.h"
+#include "plugin/StageNoise.h"
+#include "cmn/ui/ResourceIds.h"
 
 namespace
 {
@@ -88,22 +89,14 @@ CopperhazeProcessor::~CopperhazeProcessor()
     prepareForDestruction();
 }
 
-juce::AudioProcessorEditor* CopperhazeProcessor::createEditor()
+int CopperhazeProcessor::getIconResourceId()
 {
-    // Decoding the artwork is most of the building's work: it runs on threads of its own
-    // meanwhile, and each part takes its image from the prefetch when it gets there.
-    const cmn::ImagePrefetch prefetch (CopperhazeEditor::getImagesToPrefetch());
-    auto* editor = new CopperhazeEditor (*this);
-    const auto stored = getEditorSize();
-    const auto size = stored.isStored() ? juce::Point<int> (stored.width, stored.height)
-                                        : editor->getDefaultEditorSize();
-    editor->setSize (size.x, size.y);
-    editor->init();
-    return editor;
+    return cmn::ResId::appIcon;
 }
 
 void CopperhazeProcessor::prepareProcessing (double newSampleRate, int newBlockSize)
 {
+    StageNoise::prepareTable();
     warmthState->prepare();
     driveState->prepare (newSampleRate);
     extraHeatState->prepare (newSampleRate);

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "cmn/core/PluginProcessor.h"
-#include "cmn/ui/ImagePrefetch.h"
-#include "cmn/ui/ResourceIds.h"
 #include "plugin/DriveStage.h"
 #include "plugin/ExtraHeatStage.h"
 #include "plugin/WarmthStage.h"
@@ -20,10 +18,15 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
 
+    /** Starts decoding the editor's artwork in the background, once for the process, and keeps
+        it while this instance lives: the plug-in's entry calls it as a host loads the plug-in,
+        so that the editor's first opening finds the artwork decoded. Made beside the editor. */
+    void prepareEditorArtwork();
+
     void prepareProcessing (double newSampleRate, int newBlockSize) override;
     void releaseProcessing() override {}
     void processEffect (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    int getIconResourceId() override { return cmn::ResId::appIcon; }
+    int getIconResourceId() override;
     juce::String getPresetFileExtension() override { return ".cz_preset"; }
     void initPresetFolder (const juce::File&) override {}
     int getAnalyserFlags() const override { return analyserFlags; }
@@ -49,8 +52,8 @@ private:
     ParamState* extraHeatParam = nullptr;
     ParamState* levelParam = nullptr;
 
-    // The editor's image decoding threads stay from one opening to the next (see ImagePrefetch).
-    juce::SharedResourcePointer<cmn::ImagePrefetch::Threads> imageDecodingThreads;
+    // The editor's artwork, decoded once for the process (a shared cmn::ImagePrefetch).
+    std::shared_ptr<void> editorArtwork;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CopperhazeProcessor)
 };

@@ -113,30 +113,64 @@ inline void prepareSample (Channel& m, ChunkBuffers& b, int i, double x, double 
     shapeU = x - m.lowIn;
 }
 
-/** Output side of one sample: the integrator pair, mix and dither B. */
-inline double finishSample (Channel& m, const ChunkBuffers& b, int i, double shapedH, double shapedU) noexcept
+/** The integrator pair of one sample, the output side's only chain from sample to sample:
+    stores the two leaked integrator outputs the mix takes. */
+inline void integrateSample (Channel& m, const ChunkBuffers& b, int i, double shapedH, double shapedU,
+                             double* ac, double* at) noexcept
+{
+    const double p = shapedH - b.fourTap[i];
+    m.accA = m.accA * leak - p;
+    m.accB = m.accB * leak + p;
+    at[i] = m.accB * leak;
+
+    const double q = shapedU - b.input[i];
+    m.accA = m.accA * leak + q;
+    m.lastSum = m.accA;
+    m.accB = m.accB * leak - q;
+    ac[i] = m.accA * leak;
+}
+
+/** The rest of the output side over a chunk of one channel: mix, dither B and gain. Samples
+    depend on each other only through the integrator outputs already stored, so the loop
+    vectorises; out may be null (the dropped right path of a one-channel buffer). */
+PLATFORM_VECTOR_CLONES
+void finishChunk (Channel& m, const ChunkBuffers& b, const double* ac, const double* at, double outGain,
+                  float* out, int count) noexcept
 {
     constexpr double trim = ExtraHeatStageState::outputTrim;
     constexpr double wet = ExtraHeatStageState::wet;
 
-    const double x = b.input[i];
+    // Half the integrator output of the sample before.
+    double half[chunkSize];
+    half[0] = m.half;
 
-    const double p = shapedH - b.fourTap[i];
-    m.accA = m.accA * leak - p;
-    m.accB = m.accB * leak + p;
-    const double at = m.accB * leak;
+    for (int i = 1; i < count; ++i)
+        half[i] = ac[i - 1] * 0.5;
 
-    const double q = shapedU - x;
-    m.accA = m.accA * leak + q;
-    m.lastSum = m.accA;
-    m.accB = m.accB * leak - q;
-    const double ac = m.accA * leak;
+    m.half = ac[count - 1] * 0.5;
 
-    // With the fixed trim and wet share this is the processed signal alone.
-    const double y = ((ac + at + m.half) / 1.187 + x) * trim * wet + (1.0 - wet) * x;
-    m.half = ac * 0.5;
+    double sum[chunkSize], y[chunkSize];
+    int special = 0;
 
-    return StageNoise::addDitherB (y, b.ditherSeed[i]);
+    for (int i = 0; i < count; ++i)
+    {
+        const double x = b.input[i];
+
+        // With the fixed trim and wet share this is the processed signal alone.
+        sum[i] = ((ac[i] + at[i] + half[i]) / 1.187 + x) * trim * wet + (1.0 - wet) * x;
+
+        const auto exponent = StageNoise::plainFloatExponent ((float) sum[i], special);
+        y[i] = StageNoise::addDitherB (sum[i], b.ditherSeed[i], exponent);
+    }
+
+    // Subnormal, infinite or NaN sums: their exponents come from the library.
+    if (special != 0)
+        for (int i = 0; i < count; ++i)
+            y[i] = StageNoise::addDitherB (sum[i], b.ditherSeed[i]);
+
+    if (out != nullptr)
+        for (int i = 0; i < count; ++i)
+            out[i] = (float) (outGain * y[i]);
 }
 }
 
@@ -206,15 +240,15 @@ void processExtraHeatStage (ExtraHeatStageState& state, cmn::SmoothedFloat& extr
                 shapeValues (part, count, shaper.extraPasses, shaper.sineBlend, shaper.unshapedShare, shaper.frac);
         }
 
+        double acL[chunkSize], atL[chunkSize], acR[chunkSize], atR[chunkSize];
+
         for (int i = 0; i < count; ++i)
         {
-            const double yL = finishSample (left, bufferL, i, hL[i], uL[i]);
-            const double yR = finishSample (right, bufferR, i, hR[i], uR[i]);
-
-            io.outL[start + i] = (float) (outGain * yL);
-
-            if (io.outR != nullptr)
-                io.outR[start + i] = (float) (outGain * yR);
+            integrateSample (left, bufferL, i, hL[i], uL[i], acL, atL);
+            integrateSample (right, bufferR, i, hR[i], uR[i], acR, atR);
         }
+
+        finishChunk (left, bufferL, acL, atL, outGain, io.outL + start, count);
+        finishChunk (right, bufferR, acR, atR, outGain, io.outR != nullptr ? io.outR + start : nullptr, count);
     });
 }

@@ -3,5 +3,7 @@
 // Called by the VST2 and VST3 wrappers and by the standalone host.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new CopperhazeProcessor();
+    auto* processor = new CopperhazeProcessor();
+    processor->prepareEditorArtwork();
+    return processor;
 }

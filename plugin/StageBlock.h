@@ -73,6 +73,13 @@ struct StageBlock
         if (silent == 0)
             return;
 
+        // Silence usually fills whole chunks: the noise then is the chunk, in order.
+        if (silent == count)
+        {
+            StageNoise::fillNearZero (seed, x, count);
+            return;
+        }
+
         double noise[chunkSize];
         StageNoise::fillNearZero (seed, noise, silent);
 
@@ -82,19 +89,25 @@ struct StageBlock
     }
 
     /** Dither A on both channels and the rounding to single precision. The dither draws its
-        random numbers left, right, sample after sample. */
+        random numbers left, right, sample after sample, all of a chunk at once. */
     static void ditherAndWrite (const double* yL, const double* yR, double& ditherL, double& ditherR,
                                 float* outL, float* outR, int count) noexcept
     {
+        static_assert (2 * chunkSize <= cmn::CrtRandom::maxRun && chunkSize <= StageNoise::maxDitherRun,
+                       "a chunk's draws and dither must fit one run");
+
+        int draws[2 * chunkSize];
+        cmn::CrtRandom::nextRun (draws, 2 * count);
+
+        double l[chunkSize], r[chunkSize];
+        StageNoise::ditherARun (yL, draws, ditherL, l, count);
+        StageNoise::ditherARun (yR, draws + 1, ditherR, r, count);
+
         for (int i = 0; i < count; ++i)
-        {
-            const double l = StageNoise::ditherA (yL[i], ditherL);
-            const double r = StageNoise::ditherA (yR[i], ditherR);
+            outL[i] = (float) l[i];
 
-            outL[i] = (float) l;
-
-            if (outR != nullptr)
-                outR[i] = (float) r;
-        }
+        if (outR != nullptr)
+            for (int i = 0; i < count; ++i)
+                outR[i] = (float) r[i];
     }
 };

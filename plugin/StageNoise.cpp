@@ -1,6 +1,9 @@
 #include "plugin/StageNoise.h"
 #include "platform/CpuDispatch.h"
 
+#include <algorithm>
+#include <mutex>
+
 namespace
 {
 constexpr int32_t seedPeriod = 1700021;
@@ -29,7 +32,7 @@ inline double remainder (double w, double m, double inverse) noexcept
     where it can reach 2^31: after the first two steps the values are below 17011 in
     magnitude, and 17011^2 is far below it. */
 PLATFORM_VECTOR_CLONES
-void nearZeroRun (int32_t first, double* values, int count) noexcept
+void lastRemainderRun (int32_t first, double* values, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
@@ -40,10 +43,112 @@ void nearZeroRun (int32_t first, double* values, int count) noexcept
         x = remainder (wrapTo32 (x * x), 17011.0, 1.0 / 17011.0);
         x = remainder (x * x, 1709.0, 1.0 / 1709.0);
         x = remainder (x * x, 173.0, 1.0 / 173.0);
-        x = remainder (x * x, 17.0, 1.0 / 17.0);
-        values[i] = x * 1e-8 * 1e-8;
+        values[i] = remainder (x * x, 17.0, 1.0 / 17.0);
     }
 }
+
+// The last remainder (a whole number 0 ... 16) for every seed of the period, filled once per
+// process by prepareTable. Silence makes the drive and warmth stages draw the noise for every
+// sample of both channels; a table look-up costs a fraction of the five remainders.
+int8_t lastRemainders[seedPeriod + 1];
+std::atomic<bool> lastRemaindersReady { false };
+
+/** The noise for count consecutive entries of the table, from the first given. */
+PLATFORM_VECTOR_CLONES
+void tableRun (const int8_t* remainders, double* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = (double) remainders[i] * 1e-8 * 1e-8;
+}
+
+void nearZeroRun (int32_t first, double* values, int count) noexcept
+{
+    if (lastRemaindersReady.load (std::memory_order_acquire))
+    {
+        // The seeds fillNearZero hands on: two runs of the table at most, the second from the
+        // period's start.
+        if (first >= 1 && first <= seedPeriod)
+        {
+            const auto head = std::min (count, seedPeriod - first + 1);
+            tableRun (lastRemainders + first, values, head);
+            tableRun (lastRemainders + 1, values + head, count - head);
+            return;
+        }
+
+        // A seed the sequence never holds (a negative one) squares like its magnitude.
+        for (int i = 0; i < count; ++i)
+        {
+            const auto s = first + i;
+            values[i] = (double) lastRemainders[s < 0 ? -s : (s > seedPeriod ? s - seedPeriod : s)] * 1e-8 * 1e-8;
+        }
+
+        return;
+    }
+
+    lastRemainderRun (first, values, count);
+
+    for (int i = 0; i < count; ++i)
+        values[i] = values[i] * 1e-8 * 1e-8;
+}
+}
+
+void StageNoise::prepareTable()
+{
+    static std::once_flag once;
+
+    std::call_once (once, [] {
+        constexpr int run = 4096;
+        double values[run];
+
+        for (int32_t first = 1; first <= seedPeriod; first += run)
+        {
+            const auto count = (int) std::min<int32_t> (run, seedPeriod - first + 1);
+            lastRemainderRun (first, values, count);
+
+            for (int i = 0; i < count; ++i)
+                lastRemainders[first + i] = (int8_t) values[i];
+        }
+
+        lastRemaindersReady.store (true, std::memory_order_release);
+    });
+}
+
+namespace
+{
+/** The noise of ditherA for each sample, and whether any sample's exponent needs frexp.
+    Without the library call the loop vectorises. */
+PLATFORM_VECTOR_CLONES
+bool ditherANoise (const double* y, const int* draws, double* noise, int count) noexcept
+{
+    int special = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto exponent = StageNoise::plainFloatExponent ((float) y[i], special);
+        noise[i] = (double) draws[2 * i] / 2.5352238292040035e30 * StageNoise::powerOfTwo (exponent + 62);
+    }
+
+    return special != 0;
+}
+}
+
+void StageNoise::ditherARun (const double* y, const int* draws, double& previous, double* out, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    double noise[maxDitherRun];
+
+    if (ditherANoise (y, draws, noise, count))
+        for (int i = 0; i < count; ++i)
+            noise[i] = (double) draws[2 * i] / 2.5352238292040035e30 * powerOfTwo (floatExponent ((float) y[i]) + 62);
+
+    out[0] = y[0] + noise[0] - previous;
+
+    for (int i = 1; i < count; ++i)
+        out[i] = y[i] + noise[i] - noise[i - 1];
+
+    previous = noise[count - 1];
 }
 
 void StageNoise::fillNearZero (std::atomic<int32_t>& seed, double* values, int count) noexcept

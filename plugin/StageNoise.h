@@ -41,6 +41,11 @@ struct StageNoise
         dependent remainders of neighbouring samples run side by side. */
     static void fillNearZero (std::atomic<int32_t>& seed, double* values, int count) noexcept;
 
+    /** Makes fillNearZero look its values up in a table of the whole period (1.7 MB), built
+        once per process on the first call. Not for the audio thread; until it has run,
+        fillNearZero computes the same values. */
+    static void prepareTable();
+
     /** Noise-shaped dither for the rounding to single precision: each call adds this
         sample's noise and subtracts the previous one, kept in previous. */
     static double ditherA (double y, double& previous) noexcept
@@ -52,6 +57,13 @@ struct StageNoise
         return y;
     }
 
+    /** The most samples one ditherARun call takes. */
+    static constexpr int maxDitherRun = 64;
+
+    /** ditherA over count samples of one channel (at most maxDitherRun), with the random
+        numbers at draws[0], draws[2], ... (the other channel's lie between them). */
+    static void ditherARun (const double* y, const int* draws, double& previous, double* out, int count) noexcept;
+
     /** White dither from a xorshift generator whose state lives in seed. */
     static double ditherB (double y, uint32_t& seed) noexcept
     {
@@ -62,8 +74,26 @@ struct StageNoise
     /** The second half of ditherB, for a seed that has already been advanced. */
     static double addDitherB (double y, uint32_t advancedSeed) noexcept
     {
-        const auto exponent = floatExponent ((float) y);
+        return addDitherB (y, advancedSeed, floatExponent ((float) y));
+    }
+
+    /** The same, with floatExponent ((float) y) already known. */
+    static double addDitherB (double y, uint32_t advancedSeed, int exponent) noexcept
+    {
         return y + powerOfTwo (exponent + 62) * (((double) advancedSeed - 2147483647.0) * 5.5e-36);
+    }
+
+    /** floatExponent for normal numbers and zero, without a branch; special is raised for
+        the others (subnormals, infinities, NaN), whose exponent this does not give. */
+    static int plainFloatExponent (float v, int& special) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        const auto biased = (int) ((bits >> 23) & 0xffu);
+        const auto magnitude = bits & 0x7fffffffu;
+
+        special |= ((magnitude - 1u < 0x7fffffu) | (biased == 0xff)) ? 1 : 0;
+        return biased == 0 ? 0 : biased - 126;
     }
 
     static uint32_t nextXorshift (uint32_t s) noexcept
@@ -77,14 +107,14 @@ struct StageNoise
     /** The exponent e of frexp: |v| = m * 2^e with m in [0.5, 1); 0 for zero. */
     static int floatExponent (float v) noexcept
     {
-        uint32_t bits;
-        std::memcpy (&bits, &v, sizeof (bits));
-        const auto biased = (int) ((bits >> 23) & 0xffu);
+        // Silence makes zeros frequent and unpredictable, so they take no branch of their own.
+        int special = 0;
+        const auto exponent = plainFloatExponent (v, special);
+        return special != 0 ? frexpExponent (v) : exponent;
+    }
 
-        // Normal numbers need no library call; zero, subnormals, infinities and NaN take frexp.
-        if (biased != 0 && biased != 0xff)
-            return biased - 126;
-
+    static int frexpExponent (float v) noexcept
+    {
         int exponent = 0;
         std::frexp (v, &exponent);
         return exponent;

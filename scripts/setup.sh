@@ -13,11 +13,18 @@ packages=(
     zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libxcomposite-dev libgl-dev libglu1-mesa-dev
+    # JACK for the standalone program (headers only: JUCE loads libjack at run time)
+    libjack-jackd2-dev
     # fonts of the interface
     fonts-roboto-unhinted
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri mesa-utils
     x11-utils
+    # the standalone program's tests: its window's close message (Xlib), JACK's dummy backend
+    # and clients that feed and record it
+    python3-xlib jackd2
+    # the online tests' loopback server: its self-signed certificate and the system's trust
+    openssl ca-certificates
     # real key presses and clicks through the X server in the GUI and editor host tests
     libxtst-dev
     clang libclang-rt-14-dev
@@ -28,6 +35,8 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev dpkg-dev googletest
     wine wine64 fonts-wine libxrandr2 libxrender1 libxi6 libxcursor1 libxcomposite1
     libxinerama1 libxfixes3 libxxf86vm1 libgl1
+    # signs the stand-in installers of the Windows signature-check test
+    osslsigncode
 )
 
 missing=()

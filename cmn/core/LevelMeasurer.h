@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
 #include <cstdint>
 
 namespace cmn
@@ -8,7 +9,9 @@ namespace cmn
 
 /** Turns audio blocks into per-channel levels in dB and hands them to any number of readers.
     Measuring runs on the audio thread; each reader owns a Client record that the measurer writes
-    under the record's own spin lock, so a reader never blocks the audio thread for long. */
+    under the record's own spin lock, which the audio thread only ever tries: when a reader holds
+    it, the block's values go to the record's pending atomics instead and the reader merges them
+    under the lock. So the audio thread never spins, yields or waits, and no peak or clip is lost. */
 class LevelMeasurer : public juce::ReferenceCountedObject
 {
 public:
@@ -31,10 +34,13 @@ public:
         int32_t channelCount = 0;
         bool levelsReset = true;
 
-        /** Guards every field above. Each side holds it for a handful of stores only, so JUCE's
-            spin lock suits: it tries once and 20 more times at once, then yields the thread
-            between attempts. */
+        /** Guards every field above. Readers hold it for a handful of stores only; the audio
+            thread only tries it (writeBlock). */
         juce::SpinLock lock;
+
+        /** Audio thread: one block's levels, clips and channel count. Written at once when the
+            lock is free, else kept pending for the reader's next takePeak. Never waits. */
+        void writeBlock (const Level* levels, const bool* clipped, int numLevels, int count) noexcept;
 
         void updatePeak (int channel, Level level) noexcept;
         void setClipped (int channel) noexcept;
@@ -48,6 +54,20 @@ public:
         // The bodies of the operations above, for callers already holding the lock.
         void updatePeakLocked (int channel, Level level) noexcept;
         void resetLevelsLocked() noexcept;
+
+    private:
+        // What the audio thread could not write while a reader held the lock: per channel the
+        // loudest level packed with its time (emptyPending when none), the clipped channels as
+        // bits, and the channel count (-1 when none).
+        static constexpr uint64_t emptyPending = ~(uint64_t) 0;
+        std::atomic<uint64_t> pendingPeaks[maxChannels] { { emptyPending }, { emptyPending }, { emptyPending }, { emptyPending }, { emptyPending }, { emptyPending } };
+        std::atomic<uint32_t> pendingClips { 0 };
+        std::atomic<int32_t> pendingChannelCount { -1 };
+
+        void writeBlockLocked (const Level* levels, const bool* clipped, int numLevels, int count) noexcept;
+        void deferBlock (const Level* levels, const bool* clipped, int numLevels, int count) noexcept;
+        void mergePendingLocked() noexcept;
+        void discardPending() noexcept;
     };
 
     LevelMeasurer();
@@ -72,7 +92,7 @@ private:
     void measureMeanAndSpread (const juce::AudioBuffer<float>& buffer, int numSamples, uint32_t now);
 
     juce::Array<Client*> clients;
-    juce::CriticalSection clientLock;
+    juce::SpinLock clientLock; // the audio thread only tries it: a block is not measured while a reader registers
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LevelMeasurer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeasurer)

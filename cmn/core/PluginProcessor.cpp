@@ -1,14 +1,19 @@
 #include "cmn/core/PluginProcessor.h"
 #include "cmn/core/PluginConfig.h"
 #include "cmn/core/PresetFiles.h"
-#include "cmn/core/PluginPresetManager.h"
 #include "cmn/core/TwoStateParameter.h"
-#include "cmn/ui/PluginEditor.h"
 
 #include <cmath>
 
 namespace cmn
 {
+
+namespace
+{
+    // The thread the updates run on: the message thread, of which the plug-in has one.
+    std::atomic<juce::Thread::ThreadID> updatingThreadId { nullptr };
+}
+
 
 namespace
 {
@@ -274,8 +279,10 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
 
     // Posting a message allocates and locks, so only the message thread itself does it (an
     // editor's control answers at once). A host's thread, the audio thread above all, only
-    // raises a flag that the message thread polls; the DSP never waits for either.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // raises a flag that the message thread polls; the DSP never waits for either. The
+    // message thread is recognised by the id its updates leave, not by asking the message
+    // manager, which takes a mutex to answer.
+    if (juce::Thread::getCurrentThreadId() == updatingThreadId.load (std::memory_order_relaxed))
         triggerAsyncUpdate();
     else
         markUpdateDue();
@@ -301,6 +308,8 @@ void PluginProcessor::clearUndoHistoryOnMessageThread()
 
 void PluginProcessor::handleAsyncUpdate()
 {
+    updatingThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     // Everything flagged stays flagged; finishConstruction triggers the update again.
     if (! constructionFinished.load (std::memory_order_acquire))
         return;
@@ -319,12 +328,13 @@ void PluginProcessor::handleAsyncUpdate()
         initPresetFolder (createdPresetFolder);
 
         // An editor opened before this update listed the folder while it was still empty.
-        if (auto* editor = dynamic_cast<PluginEditor*> (getActiveEditor()); editor != nullptr && editor->presetManager != nullptr)
-            editor->presetManager->refresh();
+        sendActionMessage (presetTreeChangedMessage);
     }
 
     if (undoHistoryClearPending.exchange (false, std::memory_order_acq_rel))
         undoManager.clearUndoHistory();
+
+    bool slotsChanged = abSlotsRestored.exchange (false, std::memory_order_acq_rel);
 
     for (auto& [id, state] : paramStates)
     {
@@ -351,8 +361,13 @@ void PluginProcessor::handleAsyncUpdate()
             getActiveSlot().setAttribute (id, (double) parameter->getValue());
         }
 
+        slotsChanged = true;
         parameterValueUpdated (id, processingValue);
     }
+
+    // Whether A equals B may have changed without an undoable step: listeners compare again.
+    if (slotsChanged)
+        sendActionMessage (abSlotsChangedMessage);
 }
 
 } // namespace cmn

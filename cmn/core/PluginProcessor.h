@@ -11,7 +11,7 @@
 #include "cmn/core/LevelMeasurer.h"
 #include "cmn/core/SmoothedFloat.h"
 #include "cmn/spectrum/FftAnalyser.h"
-#include "cmn/ui/FullClientDialogOptions.h"
+#include "cmn/core/FullClientDialogOptions.h"
 
 namespace cmn
 {
@@ -97,6 +97,16 @@ public:
     /** The analysers the frame asks for unless an effect says otherwise: the output analyser,
         with its spectrum. */
     static constexpr int defaultAnalyserFlags = FftAnalyser<float>::outputAnalyserFlag | FftAnalyser<float>::spectrumFlag;
+
+    /** The action message broadcast when the preset folder's content changed under an open
+        editor (the startup presets written); the editor's preset list reads the folder again. */
+    static constexpr const char* presetTreeChangedMessage = "presetTreeChanged";
+
+    /** The action message broadcast after something outside the undo history may have changed
+        the A/B slots or which one is active: host automation, a restored state, a loaded preset.
+        It comes from the message-thread update, at most once per update however many
+        parameters moved, so a listener may compare the slots again each time. */
+    static constexpr const char* abSlotsChangedMessage = "abSlotsChanged";
 
     explicit PluginProcessor (std::function<void (juce::AudioProcessorValueTreeState::ParameterLayout&)> addEffectParameters = {});
     ~PluginProcessor() override;
@@ -195,6 +205,11 @@ public:
     // host may save or restore the state on its own thread meanwhile.
     juce::String getCurrentPresetUid() const;
     void setCurrentPresetUid (const juce::String& uid);
+    /** The display name of the preset with this uid, as the editor's preset list last showed
+        it; not stored in the chunk. An editor shows it while its list is still being read. */
+    void rememberPresetName (const juce::String& uid, const juce::String& name);
+    /** The remembered name when it belongs to the current preset, else empty. */
+    juce::String getCurrentPresetName() const;
     EditorSize getEditorSize() const;
     /** A width or height that is not positive stores no size. */
     void setEditorSize (int width, int height);
@@ -214,7 +229,6 @@ public:
     std::shared_ptr<FftAnalyser<float>> getAnalyser (bool input);
     bool hasNewAnalyserData();
     float getAnalyserLevel (bool input);
-    bool getAnalyserPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize, bool input);
     void pushAnalyserSamples (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output);
 
     /** Blocks the audio thread left unanalysed because the analysers were being replaced. */
@@ -262,16 +276,18 @@ protected:
     int blockSize = 1024;
     juce::AudioBuffer<float> dryBuffer;
 
-    // Replacing an analyser takes both locks. The audio thread only try-locks analyserLock and
-    // never holds a reference of its own, so it can never be the one that frees an analyser.
+    // Replacing an analyser takes both locks. The audio thread only try-locks analyserLock (a
+    // spin lock: an atomic exchange, never a mutex or a system call) and never holds a
+    // reference of its own, so it can never be the one that frees an analyser.
     std::shared_ptr<FftAnalyser<float>> inputAnalyser, outputAnalyser;
-    juce::CriticalSection analyserLock;
+    juce::SpinLock analyserLock;
     juce::CriticalSection analyserReaderLock;
     std::atomic<juce::int64> analyserBlocksSkipped { 0 };
 
     SmoothedFloat bypassRamp;
 
-    juce::CriticalSection hookLock;
+    // The audio thread only try-locks it and skips the hook for a block while it is replaced.
+    juce::SpinLock hookLock;
     std::function<void (juce::AudioBuffer<float>&)> preProcessHook;
     std::function<void (double, int)> prepareHook;
 
@@ -306,6 +322,7 @@ private:
     juce::RangedAudioParameter* bypassParameter = nullptr;
 
     std::atomic<bool> undoHistoryClearPending { false }; // a restore off the message thread asks for it
+    std::atomic<bool> abSlotsRestored { false };         // a restore replaced the slots: the update tells
     bool pollingStarted = false;                         // message thread
     std::map<juce::String, float> gestureStartValues;    // message thread
 
@@ -319,6 +336,7 @@ private:
     juce::Point<float> controlPanelPosition { 0.5f, 0.0f };
     bool controlPanelCollapsed = false;
     juce::String currentPresetUid;
+    juce::String rememberedNameUid, rememberedName;
 
     // Told on the host's thread from prepareToPlay and releaseResources: the array's own lock
     // keeps adding and removing safe from any other thread meanwhile.

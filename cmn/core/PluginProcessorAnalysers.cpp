@@ -28,7 +28,7 @@ void PluginProcessor::createAnalysers (bool keepExisting)
     }
 
     {
-        const juce::ScopedLock sl (analyserLock);
+        const juce::SpinLock::ScopedLockType sl (analyserLock);
 
         // The analysers kept are fed by the audio thread, so they are prepared under its lock.
         if (newInput == nullptr && inputAnalyser != nullptr)
@@ -57,7 +57,7 @@ void PluginProcessor::deleteAnalysers()
     std::shared_ptr<FftAnalyser<float>> oldInput, oldOutput;
 
     {
-        const juce::ScopedLock sl (analyserLock);
+        const juce::SpinLock::ScopedLockType sl (analyserLock);
         const juce::ScopedLock rl (analyserReaderLock);
         oldInput = std::move (inputAnalyser);
         oldOutput = std::move (outputAnalyser);
@@ -73,7 +73,7 @@ void PluginProcessor::pushAnalyserSamples (const juce::AudioBuffer<float>& input
 {
     // Only creating, preparing and deleting analysers take this lock, never a reader. Rather
     // than wait while that happens, this block is left unanalysed.
-    const juce::ScopedTryLock sl (analyserLock);
+    const juce::SpinLock::ScopedTryLockType sl (analyserLock);
 
     if (! sl.isLocked())
     {
@@ -111,19 +111,6 @@ float PluginProcessor::getAnalyserLevel (bool input)
         return analyser->levelDb.load();
 
     return -100.0f;
-}
-
-bool PluginProcessor::getAnalyserPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize, bool input)
-{
-    path.clear();
-
-    // The curve is built outside every processor lock, from a reference that keeps the
-    // analyser alive even if it is replaced meanwhile.
-    if (const auto analyser = getAnalyser (input); analyser != nullptr && ! gridFrequencies.empty())
-        analyser->createSpectrumPath (path, bounds, cornerSize, gridFrequencies.front(),
-                                      gridFrequencies.back(), -96.0, 12.0);
-
-    return true;
 }
 
 } // namespace cmn

@@ -73,7 +73,7 @@ void PluginProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
     dryBuffer.setSize (channels, juce::jmax (1, newBlockSize), false, true, false);
 
     {
-        const juce::ScopedLock sl (hookLock);
+        const juce::SpinLock::ScopedLockType sl (hookLock);
         if (prepareHook)
             prepareHook (sampleRate, blockSize);
     }
@@ -157,8 +157,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     followParameters();
 
     {
-        const juce::ScopedLock sl (hookLock);
-        if (preProcessHook)
+        const juce::SpinLock::ScopedTryLockType sl (hookLock);
+        if (sl.isLocked() && preProcessHook)
             preProcessHook (buffer);
     }
 

@@ -225,6 +225,11 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             abSlotB = *slot;
     }
 
+    // Slots and the active one may change with no parameter moving: the update says so itself,
+    // rather than leaving the editor to learn of it from the undo history's clearing below.
+    abSlotsRestored.store (true, std::memory_order_release);
+    markUpdateDue();
+
     clearUndoHistoryOnMessageThread();
 }
 
@@ -260,6 +265,19 @@ void PluginProcessor::setCurrentPresetUid (const juce::String& uid)
 {
     const juce::ScopedLock sl (stateLock);
     currentPresetUid = uid;
+}
+
+void PluginProcessor::rememberPresetName (const juce::String& uid, const juce::String& name)
+{
+    const juce::ScopedLock sl (stateLock);
+    rememberedNameUid = uid;
+    rememberedName = name;
+}
+
+juce::String PluginProcessor::getCurrentPresetName() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return rememberedNameUid == currentPresetUid ? rememberedName : juce::String();
 }
 
 PluginProcessor::EditorSize PluginProcessor::getEditorSize() const
@@ -302,8 +320,13 @@ void PluginProcessor::setControlPanelCollapsed (bool collapsed)
 //==============================================================================
 bool PluginProcessor::areABStatesEqual()
 {
+    // A slot's tag only tells where its content came from (the default state, a switch, a
+    // closing editor, a chunk), and nothing reads it: two slots holding the same values are the
+    // same state whatever their tags, or Sync would be offered for equal states.
     const juce::ScopedLock sl (stateLock);
-    return abSlotA.isEquivalentTo (&abSlotB, true);
+    juce::XmlElement slotB (abSlotB);
+    slotB.setTagName (abSlotA.getTagName());
+    return abSlotA.isEquivalentTo (&slotB, true);
 }
 
 int PluginProcessor::getCurrentABState() const

@@ -60,7 +60,11 @@ bool readPresetFileText (const juce::File& file, juce::String& text)
     if (file.getFullPathName().isEmpty() || ! platform::readRegularFile (file, maxPresetFileSize, data))
         return false;
 
-    text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    // JUCE's decoder may look at the byte after the text (a file that is only a byte-order
+    // mark): a zero ends it, outside the text.
+    const auto size = data.getSize();
+    data.ensureSize (size + 1, true);
+    text = juce::String::createStringFromData (data.getData(), (int) size);
     return true;
 }
 

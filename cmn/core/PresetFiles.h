@@ -8,9 +8,9 @@ namespace cmn
 /** The uid of the built-in default preset; the same in every build. */
 inline const char* const defaultPresetUid = "{3F478F81-60F0-B47F-43B7-85C44D22C7E4}";
 
-/** The largest preset file that is read. A preset is a few hundred bytes; anything far bigger
-    is not one and is listed without values. */
-inline constexpr juce::int64 maxPresetFileSize = 1 << 20;
+/** The largest preset file that is read. A preset of this plug-in is a few hundred bytes (twice
+    that in UTF-16); anything far bigger is not one and is listed without values. */
+inline constexpr juce::int64 maxPresetFileSize = 64 * 1024;
 
 /** The braced, upper-case GUID-shaped uid of a preset, made from the MD5 digest of the text
     (a preset file's full path) followed by a fixed salt. */

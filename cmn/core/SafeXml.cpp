@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
+#include <unordered_set>
 
 namespace cmn
 {
@@ -25,12 +25,15 @@ namespace
 
     /** XML forbids an attribute name twice in one element. JUCE's parser keeps both, and then
         its readers take the first while its writers keep the last, so one chunk would mean two
-        different things. */
+        different things. The scan has already held each element to maxXmlAttributesPerElement
+        attributes, so that JUCE's indexed attribute access (a walk along a list) stays cheap. */
     bool hasRepeatedAttributes (const juce::XmlElement& element)
     {
-        std::set<juce::String> names;
+        std::unordered_set<juce::String> names;
+        const auto count = element.getNumAttributes();
+        names.reserve ((size_t) count);
 
-        for (int i = 0; i < element.getNumAttributes(); ++i)
+        for (int i = 0; i < count; ++i)
             if (! names.insert (element.getAttributeName (i)).second)
                 return true;
 
@@ -91,10 +94,11 @@ bool hasProcessingInstructionInside (const juce::String& text)
     return rest.contains ("<?");
 }
 
-int getXmlNestingDepth (const juce::String& text)
+XmlShape measureXml (const juce::String& text)
 {
     const char* p = text.toRawUTF8();
-    int depth = 0, deepest = 0;
+    XmlShape shape;
+    int depth = 0, attributes = 0;
     bool insideTag = false;
 
     while (*p != 0)
@@ -126,6 +130,9 @@ int getXmlNestingDepth (const juce::String& text)
             }
             else
             {
+                if (*p == '=')
+                    shape.mostAttributes = juce::jmax (shape.mostAttributes, ++attributes);
+
                 insideTag = *p != '>';
                 ++p;
             }
@@ -154,14 +161,21 @@ int getXmlNestingDepth (const juce::String& text)
 
         if (p[1] != '!')
         {
-            deepest = juce::jmax (deepest, ++depth);
+            shape.depth = juce::jmax (shape.depth, ++depth);
+            ++shape.elements;
+            attributes = 0;
             insideTag = true;
         }
 
         ++p;
     }
 
-    return deepest;
+    return shape;
+}
+
+int getXmlNestingDepth (const juce::String& text)
+{
+    return measureXml (text).depth;
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
@@ -174,7 +188,14 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
     if (text.isEmpty() || ! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
         return {};
 
-    if (containsXmlDoctype (text) || hasProcessingInstructionInside (text) || getXmlNestingDepth (text) > maxXmlNestingDepth)
+    if (containsXmlDoctype (text) || hasProcessingInstructionInside (text))
+        return {};
+
+    // Counted before JUCE's parser runs: it interns every attribute name in a sorted pool, which
+    // is slow for very many names.
+    const auto shape = measureXml (text);
+
+    if (shape.depth > maxXmlNestingDepth || shape.elements > maxXmlElements || shape.mostAttributes > maxXmlAttributesPerElement)
         return {};
 
     // A document given as text has no input source, so JUCE never opens a file for it.

@@ -36,7 +36,10 @@ std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBy
     if (count == 0 || (count & 0x80000000u) != 0)
         return {};
 
-    const auto length = (size_t) juce::jmin ((juce::uint32) (sizeInBytes - 8), count);
+    const auto length = juce::jmin ((juce::uint32) (sizeInBytes - 8), count);
+
+    if (length > maxStateChunkTextSize)
+        return {};
 
     // Copied into a string of its own, which ends in a zero byte whatever the host's block holds.
     const juce::String text (juce::CharPointer_UTF8 (bytes + 8), juce::CharPointer_UTF8 (bytes + 8 + length));

@@ -66,11 +66,17 @@ Render3DManager::~Render3DManager()
             item->component->removeComponentListener (this);
     }
 
-    // Closing the context releases every initialised renderer and deletes NanoVG.
-    openGLContext.detach();
+    closeContext();
 
     const ScopedLock itemsScope (itemsLock);
     items.clear();
+}
+
+void Render3DManager::closeContext()
+{
+    // JUCE takes the context off the render thread, then shuts it down here: the closing pass
+    // releases every initialised renderer, and NanoVG is deleted.
+    openGLContext.detach();
 }
 
 //==============================================================================
@@ -114,13 +120,15 @@ void Render3DManager::removeRenderer (Component* component)
     component->removeComponentListener (this);
     item->watcher.reset();
 
-    // The renderer must be released on the OpenGL thread, where its resources live; wait for
-    // that pass instead of guessing how long it takes. A pass that had already put it on its
-    // lists when `shown` was cleared has set `initialised` by now (it held passLock).
-    // JUCE drops a job it cannot run because the context can no longer be made current (a host
-    // destroyed the editor's window first): the wait is bounded, and the renderer's GL
+    // A renderer removed while the context runs must be released on the OpenGL thread, where
+    // its resources live; wait for that pass instead of guessing how long it takes (the render
+    // thread runs handed-over work before any frame waits for the message thread). A pass that
+    // had already put it on its lists when `shown` was cleared has set `initialised` by now (it
+    // held passLock). A job the context can no longer run (a host destroyed the editor's window
+    // first) is dropped when the context closes: the wait is bounded, and the renderer's GL
     // resources then go with the context. The item is dropped below, under renderLock, so a
-    // late pass never reaches the renderer.
+    // late pass never reaches the renderer. A closing editor has closed the context first, so
+    // nothing waits here then.
     if (initialised && contextActive && openGLContext.isAttached())
     {
         auto released = std::make_shared<WaitableEvent>();

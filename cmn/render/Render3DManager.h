@@ -30,11 +30,19 @@ public:
     */
     void addRenderer (Component*);
 
-    /** Unregisters a component. When its renderer was initialised, this returns only after the
-        OpenGL thread has called its release3D. Message thread; call it from the component's own
-        destructor at the latest.
+    /** Unregisters a component. When its renderer was initialised while the context still
+        runs, this returns only after the OpenGL thread has called its release3D. Message thread;
+        call it from the component's own destructor at the latest.
     */
     void removeRenderer (Component*);
+
+    /** Takes the OpenGL context off the editor for good: every initialised renderer is released
+        here, on the message thread with the context current, and nothing is drawn any more. The
+        render thread is JUCE's, shared by every editor in the process and busy with their frames,
+        so a closing editor calls this before its renderers go: their removals then wait for no
+        other thread. Message thread.
+    */
+    void closeContext();
 
     /** The component's position among the registered ones, -1 when absent or null. */
     int indexOf (Component*) const;

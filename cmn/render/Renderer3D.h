@@ -5,9 +5,9 @@ namespace juce
 
 /** A component that draws in the OpenGL pass of a Render3DManager, beneath what components
     paint. Every call comes with the component's GL context current, and never two at once.
-    init3D and render3D come on the OpenGL render thread. release3D usually does too, but when
-    the editor's window is hidden or the editor moves to another window, JUCE shuts the GL
-    context down from the message thread (it pauses the context with the GL context made
+    init3D and render3D come on the OpenGL render thread. release3D does too while the editor
+    is open, but when the editor closes, its window is hidden or the editor moves to another
+    window, JUCE shuts the GL context down from the message thread (with the GL context made
     current there), and release3D then comes on the message thread: it may use GL and NanoVG
     as usual, but must not wait for the message thread.
 

@@ -1,10 +1,7 @@
 #include "cmn/spectrum/FftAnalyser.h"
 
-#include "cmn/spectrum/PathCornerRounding.h"
-
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace cmn
 {
@@ -13,7 +10,10 @@ namespace
 {
     constexpr int initialFifoSize = 9600;
     constexpr int levelChannels = 2; // the processor's buses are mono or stereo
-    constexpr int waitTimeoutMs = 100;
+    // The longest and shortest sleep of a working analysis thread: long enough that a late
+    // frame costs no CPU in wake-ups, short enough to notice the end of reading in time.
+    constexpr int maxSleepMs = 100;
+    constexpr int minSleepMs = 5;
 
     /** A FIFO region in two parts, as prepareToRead and prepareToWrite report it. */
     struct FifoRegion
@@ -91,7 +91,7 @@ int FftAnalyser<FloatType>::fifoSizeFor (double rate, int blockSize, int fftSize
 template <typename FloatType>
 void FftAnalyser<FloatType>::stopAnalysisThread()
 {
-    // The exit waker signals dataEvent, so the loop ends at once instead of after its wait.
+    // The exit waker signals wakeEvent, so the loop ends at once instead of after its sleep.
     // No time limit: the loop checks for exit after every frame and never blocks for long, but
     // a starved thread on a loaded machine can miss a second, and JUCE would then kill it by
     // force, leaving its locks held.
@@ -161,7 +161,9 @@ void FftAnalyser<FloatType>::pushSamples (const juce::AudioBuffer<FloatType>& bl
     if (wantsLevel())
         pushLevel (block, numChannels);
 
-    if (wantsSpectrum() && numChannels > 0 && block.getNumSamples() > 0)
+    // While no display reads nothing is written: the analysis thread rests and would only
+    // throw these samples away when it resumes.
+    if (wantsSpectrum() && numChannels > 0 && block.getNumSamples() > 0 && analysing.load (std::memory_order_acquire))
     {
         if (writeSpectrum (block, numChannels, block.getNumSamples()))
             samplesAccepted.fetch_add (block.getNumSamples(), std::memory_order_relaxed);
@@ -288,10 +290,6 @@ bool FftAnalyser<FloatType>::writeSpectrum (const juce::AudioBuffer<FloatType>& 
     }
 
     spectrumWriterActive.store (false, std::memory_order_release);
-
-    if (written)
-        dataEvent.signal();
-
     return written;
 }
 
@@ -301,19 +299,73 @@ void FftAnalyser<FloatType>::run()
 {
     while (! threadShouldExit())
     {
-        if (spectrumFifo.getNumReady() >= fftSize)
-            analyseFrame();
-
-        if (spectrumFifo.getNumReady() < fftSize)
+        if (! isDisplayReading())
         {
-            if (nowMs() - lastFrameTimeMs > updatePeriodMs)
-                feedSilence();
-
-            // Always wait here, also after a silence write: a write that succeeded has signalled
-            // the event and returns at once, one that could not be made waits instead of spinning.
-            dataEvent.wait (waitTimeoutMs);
+            restUntilRead();
+            continue;
         }
+
+        if (! analysing.load())
+            resumeAnalysis();
+
+        if (spectrumFifo.getNumReady() >= fftSize)
+        {
+            analyseFrame();
+            continue;
+        }
+
+        if (nowMs() - lastFrameTimeMs > updatePeriodMs)
+            feedSilence();
+
+        // No signal from the audio thread: sleep until the next frame's samples are due.
+        if (spectrumFifo.getNumReady() < fftSize)
+            wakeEvent.wait (msUntilNextFrame());
     }
+
+    analysing = false;
+}
+
+template <typename FloatType>
+bool FftAnalyser<FloatType>::isDisplayReading() const noexcept
+{
+    return nowMs() - lastReadMs.load() <= readerTimeoutMs;
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::restUntilRead()
+{
+    analysing = false;
+
+    // The audio after a rest is a new stream whose first frame is shown: only the frame right
+    // after prepare is dropped.
+    skipNextFrame = false;
+
+    // A reader stores its time before it looks at the flag, so either this sees the read or
+    // the reader sees the flag cleared and signals: a read is never slept through.
+    if (! isDisplayReading())
+        wakeEvent.wait (-1);
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::resumeAnalysis()
+{
+    // What the FIFO still holds is from before the rest (the audio thread stops writing only
+    // after it sees the flag): start from the next audio.
+    spectrumFifo.finishedRead (spectrumFifo.getNumReady());
+    lastFrameTimeMs = nowMs();
+    analysing = true;
+}
+
+template <typename FloatType>
+int FftAnalyser<FloatType>::msUntilNextFrame() const noexcept
+{
+    const auto now = nowMs();
+    const auto untilSilence = lastFrameTimeMs + updatePeriodMs + 1 - now;
+    const auto missing = fftSize - spectrumFifo.getNumReady();
+    const auto untilSamples = sampleRate > 0.0f ? (juce::int64) std::ceil ((double) missing * 1000.0 / (double) sampleRate)
+                                                : (juce::int64) maxSleepMs;
+
+    return (int) juce::jlimit ((juce::int64) minSleepMs, (juce::int64) maxSleepMs, juce::jmin (untilSilence, untilSamples));
 }
 
 template <typename FloatType>
@@ -370,69 +422,28 @@ void FftAnalyser<FloatType>::feedSilence()
 
 //==============================================================================
 template <typename FloatType>
-void FftAnalyser<FloatType>::createSpectrumPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize,
-                                                 float minFreq, float maxFreq, double minDb, double maxDb)
+float FftAnalyser<FloatType>::readSpectrum (std::vector<float>& bins)
 {
     if (! wantsSpectrum())
-        return;
-
-    // Only a copy of the averaged bins is taken under the lock, so a reader holds up the
-    // analysis thread (and a prepare) for a short copy, not for the whole curve build.
-    const int numBins = fftSize / 2 + 1;
-    std::vector<float> average ((size_t) numBins);
-    float rate = 0.0f;
-
     {
-        const juce::ScopedLock sl (spectrumLock);
-        rate = sampleRate;
-        std::copy_n (spectrumAverage.getAverage(), numBins, average.begin());
+        bins.clear();
+        return 0.0f;
     }
 
-    path.clear();
-    path.preallocateSpace (3 * fftSize + 12);
-    path.startNewSubPath (bounds.getX(), bounds.getBottom());
-    int numPoints = 1;
+    noteDisplayRead();
+    bins.resize ((size_t) (fftSize / 2 + 1));
+    const juce::ScopedLock sl (spectrumLock);
+    std::copy_n (spectrumAverage.getAverage(), bins.size(), bins.begin());
+    return sampleRate;
+}
 
-    if (! (minFreq > 0.0f && maxFreq > minFreq && maxDb > minDb))
-        return;
+template <typename FloatType>
+void FftAnalyser<FloatType>::noteDisplayRead()
+{
+    lastReadMs = nowMs();
 
-    const double logRange = std::log ((double) maxFreq / (double) minFreq);
-    const double top = bounds.getY(), bottom = bounds.getBottom();
-    int lastX = -1;
-
-    for (int k = 0; k <= fftSize / 2; ++k)
-    {
-        const float f = (float) k * rate / (float) fftSize;
-
-        if (f < minFreq)
-            continue;
-
-        if (f > maxFreq)
-            break;
-
-        const double t = f > 0.01f ? std::log ((double) f / (double) minFreq) / logRange : 0.0;
-        const int x = (int) std::nearbyint ((double) bounds.getWidth() * t);
-
-        if (x <= lastX)
-            continue;
-
-        const float v = average[(size_t) k];
-        const double db = v > 0.0f ? juce::jmax (20.0 * std::log10 ((double) v), minDb) : minDb;
-        const auto y = (float) (bottom + (db - minDb) * (top - bottom) / (maxDb - minDb));
-
-        if (lastX < 0)
-        {
-            path.lineTo (bounds.getX(), y);
-            ++numPoints;
-        }
-
-        path.lineTo (bounds.getX() + (float) x, y);
-        ++numPoints;
-        lastX = x;
-    }
-
-    if (cornerSize >= 1.0f)
-        roundPathCorners (path, cornerSize, numPoints);
+    if (wantsSpectrum() && ! analysing.load())
+        wakeEvent.signal();
 }
 
 template class FftAnalyser<float>;

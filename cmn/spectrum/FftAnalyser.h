@@ -1,14 +1,15 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_graphics/juce_graphics.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include "cmn/spectrum/FftImpl.h"
 #include "cmn/spectrum/MovingAverageBuffer.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace cmn
 {
@@ -16,10 +17,17 @@ namespace cmn
 /** Turns the audio the processor sees into an averaged magnitude spectrum (and optionally a
     smoothed level) on its own thread, so that no transform ever runs on the audio thread.
 
-    The audio thread writes each block, summed to mono, into a lock-free FIFO and wakes the
-    analysis thread, which transforms Hann-windowed frames with 50 % overlap and keeps the mean
-    of the last five magnitude frames. When the audio stops, the analysis thread feeds silence
-    after each update period so the curve falls to the floor. */
+    The audio thread writes each block, summed to mono, into a wait-free FIFO and never wakes
+    anyone: the analysis thread sleeps until the next frame's samples are due, transforms
+    Hann-windowed frames with 50 % overlap and keeps the mean of the last five magnitude frames.
+    When the audio stops, it feeds silence after each update period so the curve falls to the
+    floor.
+
+    The analysis runs only while a display reads (readSpectrum within the last second): otherwise
+    the thread rests on its event and the audio thread writes nothing, so an instance without an
+    open editor costs no analysis at all. A read wakes the resting thread, which drops what the
+    FIFO held and starts again from the next audio. The spectrum as a curve is drawn elsewhere
+    (SpectrumPath), so the analysis needs nothing of the drawing code. */
 template <typename FloatType>
 class FftAnalyser : public juce::Thread
 {
@@ -47,10 +55,22 @@ public:
     /** Audio thread: never allocates and never waits. A block that does not fit is dropped. */
     void pushSamples (const juce::AudioBuffer<FloatType>& block, int numChannels);
 
-    /** Reader threads (display, processor accessors). Shares no lock with pushSamples; with
-        the analysis thread it shares spectrumLock only for a copy of the averaged bins. */
-    void createSpectrumPath (juce::Path& path, juce::Rectangle<float> bounds, float cornerSize,
-                             float minFreq, float maxFreq, double minDb, double maxDb);
+    /** Reader threads (the display, never the audio thread): copies the averaged magnitudes of
+        bins 0 ... fftSize/2 into bins and returns the prepared sample rate (0 before prepare).
+        Counts as a display read: the analysis keeps running for readerTimeoutMs more, and a
+        resting analysis thread is woken. Shares no lock with pushSamples; with the analysis
+        thread it shares spectrumLock only for the copy. Without the spectrum bit bins is empty. */
+    float readSpectrum (std::vector<float>& bins);
+
+    /** A display shows this analyser's spectrum: keeps the analysis running for readerTimeoutMs
+        more and wakes a resting analysis thread. Any thread but the audio thread. */
+    void noteDisplayRead();
+
+    /** True while the analysis thread works (a display has read within readerTimeoutMs). */
+    bool isAnalysing() const noexcept { return analysing.load(); }
+
+    /** How long after the last read the analysis goes on. */
+    static constexpr int readerTimeoutMs = 1000;
 
     void run() override;
 
@@ -69,7 +89,7 @@ public:
     std::atomic<float> levelDb { -100.0f };
 
 private:
-    /** Wakes the analysis thread when it is asked to exit, so stopping never waits for a timeout. */
+    /** Wakes the analysis thread when it is asked to exit, so stopping never waits for its sleep. */
     struct ExitWaker : public juce::Thread::Listener
     {
         explicit ExitWaker (juce::WaitableEvent& e) : event (e) {}
@@ -89,9 +109,14 @@ private:
     bool writeSpectrum (const juce::AudioBuffer<FloatType>& block, int numChannels, int numSamples);
     void analyseFrame();
     void feedSilence();
+    bool isDisplayReading() const noexcept;
+    void restUntilRead();
+    void resumeAnalysis();
+    int msUntilNextFrame() const noexcept;
 
     bool skipNextFrame = true;
-    juce::WaitableEvent dataEvent { false };
+    // Signalled by readers, prepare and the exit waker only: never by the audio thread.
+    juce::WaitableEvent wakeEvent { false };
     juce::CriticalSection spectrumLock;
     float sampleRate = 0.0f;
     FftImpl fft;
@@ -119,7 +144,12 @@ private:
     // so the audio thread never blocks on the analysis thread.
     std::atomic<bool> spectrumWriterActive { false };
     std::atomic<juce::int64> samplesAccepted { 0 }, blocksDropped { 0 };
-    ExitWaker exitWaker { dataEvent };
+
+    // The audio thread writes spectrum samples only while this is set; the analysis thread
+    // sets it when a display reads and clears it before it rests.
+    std::atomic<bool> analysing { false };
+    std::atomic<juce::int64> lastReadMs { std::numeric_limits<juce::int64>::min() / 2 };
+    ExitWaker exitWaker { wakeEvent };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FftAnalyser)
 };

@@ -3,6 +3,7 @@
 #include "cmn/core/PluginProcessor.h"
 #include "cmn/render/NanoVGGL.h"
 #include "cmn/spectrum/SpectrumGrid.h"
+#include "cmn/spectrum/SpectrumPath.h"
 #include "cmn/ui/PluginEditor.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 
@@ -378,6 +379,13 @@ void SpectrumComp::render3D()
 
 void SpectrumComp::timerCallback()
 {
+    // Every tick counts as a read, with or without a new frame: the analysers rest while no
+    // display reads, and a resting one makes no frames.
+    for (const bool input : { true, false })
+        if ((input ? showInputSpectrum : showOutputSpectrum))
+            if (const auto analyser = processor->getAnalyser (input))
+                analyser->noteDisplayRead();
+
     // A call takes one analyser's flag at a time: two take both.
     const bool first = processor->hasNewAnalyserData();
     const bool second = processor->hasNewAnalyserData();
@@ -396,10 +404,10 @@ bool SpectrumComp::rebuildSpectrumPaths()
 
     // Built outside renderLock, so that the OpenGL thread never waits for the analysers.
     if (showInputSpectrum)
-        processor->getAnalyserPath (newInputPath, bounds, curveCornerSize, true);
+        getAnalyserPath (*processor, newInputPath, bounds, curveCornerSize, true);
 
     if (showOutputSpectrum)
-        processor->getAnalyserPath (newOutputPath, bounds, curveCornerSize, false);
+        getAnalyserPath (*processor, newOutputPath, bounds, curveCornerSize, false);
 
     // A steady signal (silence above all) gives the same curves again: no frame for those.
     const juce::ScopedLock sl (renderLock);

@@ -92,7 +92,7 @@ bool BinResManager::getResource (int id, juce::MemoryBlock& destination)
 
 juce::Image BinResManager::getImage (int id)
 {
-    if (auto prefetched = ImagePrefetch::take (id); prefetched.isValid())
+    if (auto prefetched = ImagePrefetch::getDecoded (id); prefetched.isValid())
         return prefetched;
 
     return decodeImage (id);

@@ -34,8 +34,8 @@ public:
     static bool unpack (const void* stored, int storedSize, int unpackedSize, juce::MemoryBlock& destination);
 
     /** The decoded image; a null image for an absent id or bytes no image format understands.
-        An image a live ImagePrefetch has decoded for the id is handed over instead of being
-        decoded again. */
+        The image a live ImagePrefetch holds for the id is shared instead of being decoded
+        again. */
     static juce::Image getImage (int id);
 
     /** As getImage, always decoding the stored bytes anew; safe on any thread. */

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "cmn/ui/DismissButton.h"
-#include "cmn/ui/FullClientDialogOptions.h"
+#include "cmn/core/FullClientDialogOptions.h"
 
 // windows.h names a macro after the message box class below.
 #ifdef MessageBox

@@ -1,63 +1,35 @@
 #include "cmn/ui/ImagePrefetch.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "cmn/ui/BinResManager.h"
-#include "cmn/ui/PngImageDecoder.h"
 
 namespace cmn
 {
 
-/** One image: its bytes, the blank image and the decoding that fills it. Shared with the
-    decoding thread's task, which may let go of it last. */
+/** One image and the news that its decoding ended. Written by one decoding thread only, and
+    read by loads only after that news. */
 struct ImagePrefetch::Job
 {
-    explicit Job (int id) : resourceId (id)
-    {
-        if (! BinResManager::getResource (id, bytes))
-            return;
-
-        decoder = std::make_unique<PngImageDecoder> (bytes.getData(), bytes.getSize());
-        image = decoder->createBlankImage();
-
-        if (image.isValid())
-            decoded = done.get_future().share();
-    }
+    explicit Job (int id) : resourceId (id), decoded (done.get_future().share()) {}
 
     const int resourceId;
-    juce::MemoryBlock bytes;
-    std::unique_ptr<PngImageDecoder> decoder;
-    juce::Image image; // written to only through its pixels while decoding
-    std::promise<bool> done;
-    std::shared_future<bool> decoded; // invalid when there is nothing to decode
-    bool taken = false;
+    juce::Image image;
+    std::promise<void> done;
+    std::shared_future<void> decoded;
 };
-
-//==============================================================================
-void ImagePrefetch::Threads::run (std::function<void()> job)
-{
-    const std::scoped_lock sl (lock);
-
-    if (pool == nullptr)
-    {
-        // As many as the editor's artwork keeps busy: the largest strip, the panel, the
-        // tubes and the small rest.
-        constexpr int numThreads = 4;
-        pool = std::make_unique<juce::ThreadPool> (numThreads);
-    }
-
-    pool->addJob (std::move (job));
-}
 
 //==============================================================================
 namespace
 {
-    /** The prefetches alive now. Editors are built on the message thread, but a take may come
-        from any thread, so the list is guarded. */
+    /** The prefetches alive now, and the one the plug-in's instances share. Loads may come from
+        any thread, so both are guarded. */
     struct LivePrefetches
     {
         std::mutex lock;
         std::vector<ImagePrefetch*> prefetches;
+        std::weak_ptr<ImagePrefetch> shared;
     };
 
     LivePrefetches& getLivePrefetches()
@@ -72,18 +44,20 @@ ImagePrefetch::ImagePrefetch (const std::vector<int>& resourceIds)
     jobs.reserve (resourceIds.size());
 
     for (const auto id : resourceIds)
+        jobs.push_back (std::make_shared<Job> (id));
+
     {
-        auto job = std::make_shared<Job> (id);
-
-        if (job->decoded.valid())
-            threads->run ([job] { job->done.set_value (job->decoder->decodeInto (job->image)); });
-
-        jobs.push_back (std::move (job));
+        auto& live = getLivePrefetches();
+        const std::scoped_lock sl (live.lock);
+        live.prefetches.push_back (this);
     }
 
-    auto& live = getLivePrefetches();
-    const std::scoped_lock sl (live.lock);
-    live.prefetches.push_back (this);
+    // As many as the artwork keeps busy: the two largest images, the tubes and the small rest.
+    constexpr size_t maxThreads = 4;
+    const auto numThreads = std::min (maxThreads, jobs.size());
+
+    for (size_t i = 0; i < numThreads; ++i)
+        threads.emplace_back ([this] { decodeJobs(); });
 }
 
 ImagePrefetch::~ImagePrefetch()
@@ -95,18 +69,51 @@ ImagePrefetch::~ImagePrefetch()
                                live.prefetches.end());
     }
 
-    // Every image is decoded before the prefetch ends, taken or not.
-    for (auto& job : jobs)
-        if (job->decoded.valid())
-            job->decoded.wait();
+    ending = true;
 
-    jobs.clear();
+    for (auto& thread : threads)
+        thread.join();
 }
 
-juce::Image ImagePrefetch::take (int resourceId)
+void ImagePrefetch::decodeJobs()
 {
-    std::shared_future<bool> decoded;
-    juce::Image image;
+    juce::Thread::setCurrentThreadName ("Image decoding");
+
+    for (auto index = nextJob++; index < jobs.size(); index = nextJob++)
+    {
+        auto& job = *jobs[index];
+
+        if (! ending)
+            job.image = BinResManager::decodeImage (job.resourceId);
+
+        job.done.set_value();
+    }
+}
+
+std::shared_ptr<ImagePrefetch> ImagePrefetch::share (const std::vector<int>& resourceIds)
+{
+    auto& live = getLivePrefetches();
+    std::unique_lock sl (live.lock);
+
+    if (auto existing = live.shared.lock())
+        return existing;
+
+    // Made outside the lock: the constructor enters itself into the live list.
+    sl.unlock();
+    auto made = std::make_shared<ImagePrefetch> (resourceIds);
+    sl.lock();
+
+    // Another thread may have made one meanwhile: the first one stays the shared one.
+    if (auto existing = live.shared.lock())
+        return existing;
+
+    live.shared = made;
+    return made;
+}
+
+juce::Image ImagePrefetch::getDecoded (int resourceId)
+{
+    std::shared_ptr<Job> found;
 
     {
         auto& live = getLivePrefetches();
@@ -116,22 +123,24 @@ juce::Image ImagePrefetch::take (int resourceId)
         {
             for (auto& job : prefetch->jobs)
             {
-                if (job->resourceId == resourceId && job->decoded.valid() && ! job->taken)
+                if (job->resourceId == resourceId)
                 {
-                    job->taken = true;
-                    decoded = job->decoded;
-                    image = job->image; // the job lets go of its reference when the prefetch ends
+                    found = job;
                     break;
                 }
             }
 
-            if (decoded.valid())
+            if (found != nullptr)
                 break;
         }
     }
 
-    // Waited for outside the lock: other takes need not queue behind this image's decoding.
-    return decoded.valid() && decoded.get() ? image : juce::Image();
+    if (found == nullptr)
+        return {};
+
+    // Waited for outside the lock: other loads need not queue behind this image's decoding.
+    found->decoded.wait();
+    return found->image;
 }
 
 } // namespace cmn

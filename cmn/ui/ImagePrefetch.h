@@ -2,7 +2,7 @@
 
 #include <future>
 #include <memory>
-#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <juce_graphics/juce_graphics.h>
@@ -10,56 +10,45 @@
 namespace cmn
 {
 
-/** Decodes image resources on other threads while an editor is being built, so that the large
-    images' decoding runs side by side with each other and with the rest of the building
-    instead of one after the other on the message thread.
+/** Decodes image resources once per process on threads of their own, from the moment the
+    plug-in loads, so that an editor's opening finds its artwork decoded instead of decoding it
+    on the message thread, and no reopening decodes it again.
 
-    Nothing is kept beyond the prefetch's own life: each decoded image is handed out once, to
-    the first load of its id while the prefetch lives (BinResManager::getImage, SpriteSheet);
-    any later load decodes anew, as without a prefetch.
+    Every load of an id that a live prefetch holds gets the prefetch's image
+    (BinResManager::getImage, SpriteSheet), waiting for it if it is still being decoded: the
+    images are shared, and nothing writes to an image after its decoding. Ids that are no image
+    give a null image, and the caller decodes them itself as without a prefetch.
 
-    The images and the bytes are allocated on the thread that makes the prefetch; the decoding
-    threads only fill the pixels. */
+    The decoding threads end once everything is decoded: a prefetch that is kept costs its
+    images' memory and no CPU. */
 class ImagePrefetch
 {
 public:
-    /** The threads that decode: one set for the module, started on first use and kept while
-        anything holds one of these. The processors hold one, so that every opening finds the
-        same threads: threads made and ended for each opening hand the allocator's per-thread
-        arenas around among the editor's own threads anew each time, and the process grew with
-        every opening. */
-    class Threads
-    {
-    public:
-        // Defined here: the processors hold one, and builds of the processor without the
-        // user interface must not need this file's source for it.
-        Threads() = default;
-        ~Threads() = default; // each prefetch holds one: none is waiting for a task then
-
-        void run (std::function<void()> job);
-
-    private:
-        std::mutex lock;
-        std::unique_ptr<juce::ThreadPool> pool;
-
-        JUCE_DECLARE_NON_COPYABLE (Threads)
-    };
-
-    /** Starts decoding each of the image resources. */
+    /** Starts decoding each of the image resources, in the order given (largest first keeps
+        the threads evenly busy), and returns at once. */
     explicit ImagePrefetch (const std::vector<int>& resourceIds);
 
-    /** Waits for the decoding still under way; the images nobody took are let go. */
+    /** Lets the images not yet begun go undecoded (a host that scans plug-ins ends each
+        instance at once) and waits for those under way; the images stay with the loads that
+        got them. */
     ~ImagePrefetch();
 
+    /** The live prefetch of the process, made for these ids if none lives: every instance of
+        the plug-in shares it, so the artwork is decoded once however many load. */
+    static std::shared_ptr<ImagePrefetch> share (const std::vector<int>& resourceIds);
+
     /** The decoded image of a resource from a live prefetch, waiting for it if it is still
-        being decoded, and taken out of that prefetch; a null image when no live prefetch holds
-        the id (the caller then decodes it itself). */
-    static juce::Image take (int resourceId);
+        being decoded; a null image when no live prefetch holds the id or it is no image. */
+    static juce::Image getDecoded (int resourceId);
 
 private:
     struct Job;
-    juce::SharedResourcePointer<Threads> threads;
     std::vector<std::shared_ptr<Job>> jobs;
+    std::atomic<size_t> nextJob { 0 };
+    std::atomic<bool> ending { false };
+    std::vector<std::thread> threads;
+
+    void decodeJobs();
 
     JUCE_DECLARE_NON_COPYABLE (ImagePrefetch)
 };

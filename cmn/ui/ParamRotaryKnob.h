@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "cmn/ui/ParamControlBase.h"
+#include "cmn/ui/ParamSliderControl.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 
 namespace cmn
@@ -13,12 +13,10 @@ namespace cmn
     strip, with its value in a text box below or beside it (or, without a strip, in a floating
     value bubble). A click on a two-valued parameter flips it as one host gesture. Message
     thread only. */
-class ParamRotaryKnob : public ParamControlBase,
-                        public juce::Slider::Listener
+class ParamRotaryKnob : public ParamSliderControl
 {
 public:
     class KnobSlider;
-    class PopupDisplayComponent;
 
     ParamRotaryKnob (PluginProcessor& processor, juce::RangedAudioParameter& parameter,
                      std::unique_ptr<ControlImageStrip> strip);
@@ -31,23 +29,10 @@ public:
     void paint (juce::Graphics&) override {}
     void resized() override;
 
-    void sliderValueChanged (juce::Slider* changed) override;
-    /** A drag, a toggle click, a double click or a typed value opens one gesture on the
-        processor, which makes what it changed one undoable step. */
-    void sliderDragStarted (juce::Slider* changed) override;
-    void sliderDragEnded (juce::Slider* changed) override;
-
-    /** Shows text in the value bubble, when there is one, and points it at this knob. */
-    void updatePopupText (const juce::String& text);
-
-    /** Opens the value bubble when there is none and the knob has no text box. */
-    void showPopup();
-
     juce::Slider& getSlider() noexcept;
-    const juce::String& getParameterID() const noexcept { return paramID; }
 
     /** The film-strip frame the knob shows for its current value; -1 without a strip image. */
-    int getCurrentFrame() const;
+    int getCurrentFrame() const override;
 
     /** True when a range holds exactly one step, as an on/off parameter does; a range without
         a positive interval never does. */
@@ -62,18 +47,14 @@ public:
     juce::Colour textColour { 0x00ffffff }; // transparent white: not set
     float textHeight = -1.0f;               // not set
     juce::String textSuffix;
-    int popupHideDelayMs = 2000;
-    bool popupAbove = true;
 
     /** May change the slider's layout after the look-and-feel has computed it. */
     std::function<void (juce::Slider&, juce::Slider::SliderLayout&)> onSliderLayout;
 
 private:
-    const juce::String paramID;
     juce::NormalisableRange<double> range;
     std::unique_ptr<KnobSlider> slider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
-    int gestureDepth = 0; // the slider nests its notifications (a double click inside a press)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamRotaryKnob)
 };
@@ -101,6 +82,10 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
+    /** The value a typed text means (in the text box and the bubble alike); a text that reads
+        as no number, such as "nan", keeps the current value. */
+    double getValueFromText (const juce::String& text) override;
+
     /** Sets the range's start, or its end when the value is at the start, inside one gesture. */
     void toggleValue();
 
@@ -113,43 +98,6 @@ private:
     bool pressWasToggle = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobSlider)
-};
-
-//==============================================================================
-/** The floating value bubble of a knob without a text box; one at a time for all knobs. */
-class ParamRotaryKnob::PopupDisplayComponent : public juce::BubbleComponent,
-                                               public juce::Timer
-{
-public:
-    /** Fills the bubble with the panel colour and outlines it in orange. */
-    class PopupLookAndFeel : public PluginLookAndFeel
-    {
-    public:
-        void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
-                         const juce::Rectangle<float>& body) override;
-    };
-
-    PopupDisplayComponent (ParamRotaryKnob& owner, bool placeAbove, bool onDesktop);
-    ~PopupDisplayComponent() override;
-
-    void mouseUp (const juce::MouseEvent& e) override;
-    void resized() override;
-    bool canModalEventBeSentToComponent (const juce::Component* target) override;
-    void getContentSize (int& width, int& height) override;
-    void paintContent (juce::Graphics&, int, int) override {}
-    void timerCallback() override;
-
-private:
-    PopupLookAndFeel popupLookAndFeel; // first: the font below is read from it
-
-public:
-    ParamRotaryKnob& owner;
-    juce::Font font;
-    juce::String text; // the last text shown
-    juce::Label label;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupDisplayComponent)
 };
 
 } // namespace cmn

@@ -6,6 +6,7 @@
 #include "cmn/ui/ImageUtils.h"
 #include "cmn/ui/PluginEditor.h"
 #include "cmn/ui/PluginLookAndFeel.h"
+#include "platform/FolderOpener.h"
 
 namespace cmn
 {
@@ -38,6 +39,11 @@ PluginAboutBox::~PluginAboutBox() = default;
 void PluginAboutBox::showAboutBox (PluginEditor& editor)
 {
     FullClientDialog::show (&editor, "About", new PluginAboutBox (editor), FullClientDialog::Options::forDialog());
+}
+
+void PluginAboutBox::SiteLink::clicked()
+{
+    platform::openAddressInBrowser (getURL().toString (false));
 }
 
 juce::URL PluginAboutBox::getLinkUrl()

@@ -52,9 +52,17 @@ public:
     void resized() override;
 
 private:
+    /** Opens its address through the platform's opener: JUCE's own hands it to a shell. */
+    class SiteLink : public juce::HyperlinkButton
+    {
+    public:
+        using juce::HyperlinkButton::HyperlinkButton;
+        void clicked() override;
+    };
+
     PluginEditor& editor;
     juce::Image logo;
-    juce::HyperlinkButton link;
+    SiteLink link;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAboutBox)
 };

@@ -1,8 +1,9 @@
 #include "cmn/ui/PluginEditor.h"
 
-#include "cmn/core/PluginPresetManager.h"
-#include "cmn/core/PluginPresetManagerDialogs.h"
+#include "cmn/ui/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManagerDialogs.h"
 #include "cmn/core/PluginProcessor.h"
+#include "cmn/online/PluginPromoBar.h"
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/PluginControlPanel.h"
 #include "cmn/ui/PluginControlPanelFrame.h"
@@ -25,6 +26,7 @@ namespace
 
 PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
+      FullClientDialogHost (static_cast<juce::Component&> (*this)),
       pluginProcessor (&processorToUse),
       ownConstrainer (getConstrainer())
 {
@@ -36,7 +38,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
 
     processorToUse.createAnalysers (false);
 
-    juce::LookAndFeel::setDefaultLookAndFeel (PluginLookAndFeel::getInstance());
+    PluginLookAndFeel::makeDefault();
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr);
     tooltipWindow->setLookAndFeel (&getLookAndFeel());
 
@@ -79,6 +81,14 @@ PluginEditor::~PluginEditor()
 
     pluginProcessor->deleteAnalysers();
 
+    // Before any renderer goes: they are all released here, and none waits for the render
+    // thread that every open editor shares.
+    renderManager->closeContext();
+
+    delete newVersionWindow.getComponent();
+    versionChecker.reset();
+
+    promoBar.reset();
     statusBar.reset();
     controlPanel.reset();
     controlPanelFrame.reset();
@@ -245,6 +255,10 @@ void PluginEditor::resized()
 
     auto area = getLocalBounds();
     toolbar->setBounds (area.removeFromTop (juce::jmin (barHeight, area.getHeight())));
+
+    if (promoBar != nullptr)
+        promoBar->setBounds (area.removeFromBottom (juce::jmin (promoBar->getHeight(), area.getHeight())));
+
     statusBar->setBounds (area.removeFromBottom (juce::jmin (barHeight, area.getHeight())));
 
     const int rightWidth = rightPanel->getWidth();

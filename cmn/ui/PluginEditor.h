@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "cmn/online/PluginLatestVersionChecker.h"
 #include "cmn/render/Render3DManager.h"
+#include "cmn/ui/FullClientDialogHost.h"
 
 namespace cmn
 {
@@ -19,6 +21,7 @@ class PluginPanel;
 class PluginControlPanel;
 class PluginControlPanelFrame;
 class PluginStatusBar;
+class PluginPromoBar;
 
 /** One row of the main menu: a caption and what choosing it does. */
 struct MainMenuItem
@@ -42,7 +45,9 @@ class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::ComponentListener,
                      public juce::ActionListener,
                      public juce::ListBoxModel,
-                     public juce::FileDragAndDropTarget
+                     public PluginLatestVersionChecker::Listener,
+                     public juce::FileDragAndDropTarget,
+                     public FullClientDialogHost
 {
 public:
     class MainMenuHeader;
@@ -86,8 +91,15 @@ public:
     /** The main menu's rows, the standalone application's two among them only when asked. */
     std::vector<MainMenuItem> createMainMenuItems (bool standalone);
 
-    /** "Check for latest update...": seam for the online services' update check. */
-    virtual void checkForLatestUpdate() {}
+    /** "Check for latest update...": probes the network, then starts the update check unless
+        one runs; the result arrives in versionCheckFinished. */
+    virtual void checkForLatestUpdate();
+    /** Shows the check's result: the new-version window, or a message over the editor. */
+    void versionCheckFinished (PluginLatestVersionChecker* checker) override;
+    /** The promotion bar's dismiss button: the bar goes and the editor lays itself out again. */
+    void dismissPromotionBar();
+    /** The new-version window while it is open. */
+    juce::DialogWindow* getNewVersionWindow() const noexcept { return newVersionWindow.getComponent(); }
 
     //==============================================================================
     /** The main menu's list: one row per item; choosing a row hides the side panel and runs
@@ -141,6 +153,8 @@ public:
     std::unique_ptr<PluginToolbar> toolbar;
     juce::Font menuFont;
     std::vector<MainMenuItem> mainMenuItems;
+    std::unique_ptr<PluginLatestVersionChecker> versionChecker;
+    std::unique_ptr<PluginPromoBar> promoBar;
 
 protected:
     bool initialised = false;
@@ -158,16 +172,19 @@ private:
 
     // The constrainer JUCE's editor starts with, which setResizeLimits configures.
     juce::ComponentBoundsConstrainer* const ownConstrainer;
-    /** Seams for what the online services add: the update check created by init and the
-        promotion bar the constructor may show. Neither touches the network or the
-        configuration yet. */
-    void createVersionChecker() {}
+    /** The update check, created by init; it connects nowhere until the user asks. */
+    void createVersionChecker();
     /** The main menu's header and list go into the side panel. */
     void createMainMenuHeaderAndContent();
     /** The header's logo comes from getLogoImageId, which a derived editor overrides: it is
         loaded once the editor is complete (init), never from this class's constructor. */
     void loadMainMenuLogo();
-    void showPromotionBarIfDue() {}
+    /** Shows the promotion bar when the configuration's "pb" time is at least 12 hours old,
+        and stores the new time then; without "pb" there is no bar and nothing is stored. */
+    void showPromotionBarIfDue();
+
+    // Deleted before the checker: it is a window of its own, which could outlive the editor.
+    juce::Component::SafePointer<juce::DialogWindow> newVersionWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -2,7 +2,7 @@
 // editor as the list's model.
 #include "cmn/ui/PluginEditor.h"
 
-#include "cmn/core/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManager.h"
 #include "cmn/ui/BinResManager.h"
 #include "cmn/ui/MainMenuContent.h"
 #include "cmn/ui/MainMenuHeader.h"
@@ -10,6 +10,7 @@
 #include "cmn/ui/PluginAboutBox.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "cmn/ui/PluginSidePanel.h"
+#include "cmn/ui/StndlHostLinks.h"
 
 namespace cmn
 {
@@ -19,10 +20,16 @@ std::vector<MainMenuItem> PluginEditor::createMainMenuItems (bool standalone)
     // The items live as long as the editor, and the menu runs them only while it exists.
     std::vector<MainMenuItem> items;
 
-    // The standalone application's rows reach its host by walking up the parents; until the
-    // standalone host exists there is nothing to find, and they do nothing.
+    // The standalone application's rows reach its host by walking up the parents (the first
+    // main window found decides) or through the running application; elsewhere they do nothing.
     if (standalone)
-        items.push_back ({ "Audio/MIDI Settings...", [] {} });
+        items.push_back ({ "Audio/MIDI Settings...", [this] {
+                              juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginEditor> (this)] {
+                                  if (safeThis != nullptr)
+                                      if (auto* frame = safeThis->findParentComponentOfClass<StndlFrameWndLink>())
+                                          frame->showAudioSettingsDialogOver (safeThis.getComponent());
+                              });
+                          } });
 
     items.push_back ({ "Reset to defaults", [this] {
                           if (presetManager != nullptr)
@@ -44,7 +51,10 @@ std::vector<MainMenuItem> PluginEditor::createMainMenuItems (bool standalone)
     items.push_back ({ "About...", [this] { PluginAboutBox::showAboutBox (*this); } });
 
     if (standalone)
-        items.push_back ({ "Quit", [] {} });
+        items.push_back ({ "Quit", [] {
+                              if (auto* app = dynamic_cast<StndlAppLink*> (juce::JUCEApplicationBase::getInstance()))
+                                  app->systemRequestedQuit();
+                          } });
 
     return items;
 }

@@ -86,10 +86,17 @@ namespace
 //==============================================================================
 PluginLookAndFeel::PluginLookAndFeel()
 {
+    // The fonts hold their faces themselves: a font that resolves its face by name on first use
+    // keeps whatever the default look-and-feel gave it then.
     if (auto regular = BinResManager::getTypeface (ResId::regularFont))
+    {
         setDefaultSansSerifTypeface (regular);
-
-    font = juce::Font (16.0f, juce::Font::plain);
+        font = juce::Font (regular).withHeight (16.0f);
+    }
+    else
+    {
+        font = juce::Font (16.0f, juce::Font::plain);
+    }
 
     if (auto bold = BinResManager::getTypeface (ResId::boldFont))
         boldFont = juce::Font (bold).withHeight (16.0f);
@@ -125,6 +132,20 @@ PluginLookAndFeel* PluginLookAndFeel::getInstance()
     sharedInstance.store (created);
     creatingSharedInstance = false;
     return created;
+}
+
+void PluginLookAndFeel::makeDefault()
+{
+    auto* shared = getInstance();
+
+    if (shared == nullptr || &juce::LookAndFeel::getDefaultLookAndFeel() == shared)
+        return;
+
+    juce::LookAndFeel::setDefaultLookAndFeel (shared);
+    // JUCE caches the face each font name resolved to, and a change of default look-and-feel
+    // does not clear it: a font resolved earlier (a dialog shown before any editor opened) would
+    // keep JUCE's own default face for the life of the process.
+    juce::Typeface::clearTypefaceCache();
 }
 
 int PluginLookAndFeel::scaledFontHeight (const juce::Font& f, double factor)

@@ -27,6 +27,10 @@ public:
         inside its own construction. Safe from any thread. */
     static PluginLookAndFeel* getInstance();
 
+    /** Makes the process-wide instance JUCE's default look-and-feel (message thread). Fonts
+        already resolved under another default are resolved again, so plain fonts are Roboto. */
+    static void makeDefault();
+
     /** roundToInt (roundToInt (font height + 0.5) * factor) on the process-wide instance. */
     static float getScaledFontHeight (float factor);
 

@@ -1,6 +1,6 @@
 #include "cmn/ui/PluginPresetCombo.h"
 
-#include "cmn/core/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManager.h"
 #include "cmn/ui/PluginEditor.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 

@@ -1,12 +1,13 @@
 #include "cmn/ui/PluginToolbar.h"
 
-#include "cmn/core/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManager.h"
 #include "cmn/core/PluginProcessor.h"
 #include "cmn/ui/BinResManager.h"
 #include "cmn/ui/IconButtons.h"
 #include "cmn/ui/PluginEditor.h"
 #include "cmn/ui/PluginPresetCombo.h"
 #include "cmn/ui/PluginSidePanel.h"
+#include "cmn/ui/StndlHostLinks.h"
 
 namespace cmn
 {
@@ -133,9 +134,12 @@ PluginToolbar::PluginToolbar (PluginEditor& editorToUse)
     inputMutedButton = createIconButton (inputMutedIcon, white, white, white, white, white);
     inputMutedButton->setTooltip ("Audio input is muted to avoid feedback loop...");
     inputMutedButton->onClick = [this] {
-        // The standalone host's client window mends the feedback once it exists; inside a
-        // plug-in host there is nothing to call.
-        postClick ([] (PluginToolbar&) {});
+        // Only the standalone program's content window answers; inside a plug-in host there
+        // is none.
+        postClick ([] (PluginToolbar& t) {
+            if (auto* client = t.findParentComponentOfClass<StndlClientWndLink>())
+                client->handleInputMutedClick();
+        });
     };
     addChildComponent (*inputMutedButton);
     inputMutedButtonLF = std::make_unique<InputMutedButtonLF>();
@@ -145,6 +149,7 @@ PluginToolbar::PluginToolbar (PluginEditor& editorToUse)
     presetCombo->addChangeListener (this);
     addAndMakeVisible (*presetCombo);
     processor.getUndoManager().addChangeListener (this);
+    processor.addActionListener (this);
 
     // Nothing may look wrong before the first change message arrives.
     updateButtonStates();
@@ -152,6 +157,7 @@ PluginToolbar::PluginToolbar (PluginEditor& editorToUse)
 
 PluginToolbar::~PluginToolbar()
 {
+    editor.pluginProcessor->removeActionListener (this);
     editor.pluginProcessor->getUndoManager().removeChangeListener (this);
     presetCombo->removeChangeListener (this);
 
@@ -284,6 +290,12 @@ void PluginToolbar::changeListenerCallback (juce::ChangeBroadcaster* source)
     auto* manager = editor.presetManager.get();
 
     if (source == &editor.pluginProcessor->getUndoManager() || source == presetCombo.get() || (manager != nullptr && source == manager))
+        updateButtonStates();
+}
+
+void PluginToolbar::actionListenerCallback (const juce::String& message)
+{
+    if (message == PluginProcessor::abSlotsChangedMessage)
         updateButtonStates();
 }
 

@@ -32,7 +32,10 @@ public:
         preset saved under a new name, deleted or imported changes the current preset without
         any other message. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void actionListenerCallback (const juce::String&) override {}
+
+    /** The processor's slots may have changed outside the undo history (host automation, a
+        restored state, a loaded preset): Sync and A/B follow. */
+    void actionListenerCallback (const juce::String& message) override;
 
     /** Computes every enabled and toggle state from the processor and the preset manager. */
     void updateButtonStates();

@@ -117,7 +117,7 @@ void SpriteSheet::acquire (const void* data, size_t size, bool mayTakePrefetched
     if (data == nullptr || size == 0)
         return;
 
-    auto decoded = mayTakePrefetched ? ImagePrefetch::take (id) : juce::Image();
+    auto decoded = mayTakePrefetched ? ImagePrefetch::getDecoded (id) : juce::Image();
 
     if (! decoded.isValid())
         decoded = BinResManager::decodeImage (data, size);

@@ -12,8 +12,8 @@ namespace cmn
 class SpriteSheet
 {
 public:
-    /** The strip stored under a resource id of the embedded table (taken from a live
-        ImagePrefetch when one has decoded it). */
+    /** The strip stored under a resource id of the embedded table (shared with a live
+        ImagePrefetch when one holds it). */
     explicit SpriteSheet (int resourceId);
 
     /** The strip for id, decoded from the given PNG bytes unless the cache has the id already. */

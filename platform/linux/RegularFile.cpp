@@ -16,12 +16,19 @@ static bool readOpenRegularFile (int fd, juce::int64 maxSize, juce::MemoryBlock&
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxSize)
         return false;
 
-    // One byte more than allowed, so a file that grew since fstat shows up as too large.
-    data.setSize ((size_t) maxSize + 1);
+    // Room for the size fstat reported and one byte more, where the end of the file shows as a
+    // short read: files are read by the hundred and are mostly far below the limit. One that
+    // grew since is read on in larger steps up to one byte more than allowed, so that it shows
+    // up as too large.
+    const auto limit = (size_t) maxSize + 1;
+    data.setSize (juce::jmin ((size_t) info.st_size + 1, limit));
     size_t total = 0;
 
     for (;;)
     {
+        if (total == data.getSize())
+            data.setSize (juce::jmin (data.getSize() * 2, limit));
+
         const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
 
         if (n < 0 && errno == EINTR)

@@ -17,4 +17,13 @@ bool openFolderInFileBrowser (const juce::File& folder)
     return reinterpret_cast<INT_PTR> (result) > 32;
 }
 
+bool openAddressInBrowser (const juce::String& checkedAddress)
+{
+    if (checkedAddress.isEmpty())
+        return false;
+
+    const auto result = ::ShellExecuteW (nullptr, L"open", checkedAddress.toWideCharPointer(), nullptr, nullptr, SW_SHOWDEFAULT);
+    return reinterpret_cast<INT_PTR> (result) > 32;
+}
+
 } // namespace platform

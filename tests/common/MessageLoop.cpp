@@ -12,10 +12,13 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace copperhaze::test
 {
 
-void runPendingMessages()
+bool runPendingMessages()
 {
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {}
+    for (int i = 0; i < 10000; ++i)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            return true;
+
+    return false;
 }
 
 void pumpMessagesFor (int milliseconds)

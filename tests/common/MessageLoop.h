@@ -9,8 +9,9 @@ namespace copperhaze::test
 {
 
 /** Delivers every message already waiting, including those they post in turn, as the host's
-    event loop would between two calls. */
-void runPendingMessages();
+    event loop would between two calls; false when they still keep coming after 10000 (a
+    message that posts itself again for ever). */
+bool runPendingMessages();
 
 /** Runs the message loop for a while. */
 void pumpMessagesFor (int milliseconds);

@@ -31,9 +31,9 @@ int main (int argc, char** argv)
 
 namespace
 {
-std::string makeTemporaryHome()
+std::string makeTemporaryFolder (const char* prefix)
 {
-    auto pattern = (std::filesystem::temp_directory_path() / "copperhaze-home-XXXXXX").string();
+    auto pattern = (std::filesystem::temp_directory_path() / (std::string (prefix) + "-XXXXXX")).string();
     if (mkdtemp (pattern.data()) == nullptr)
         return {};
     return pattern;
@@ -42,12 +42,17 @@ std::string makeTemporaryHome()
 
 int main (int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
+    const auto home = makeTemporaryFolder ("copperhaze-home");
+    // Desktop services started under the tests (GLib's settings backend, which JUCE's theme query
+    // loads) keep their runtime files here; without it they fall back to HOME/.cache, which the
+    // tests watch for what the plug-in writes.
+    const auto runtime = makeTemporaryFolder ("copperhaze-run");
 
-    if (home.empty())
+    if (home.empty() || runtime.empty())
         return 2;
 
     setenv ("HOME", home.c_str(), 1);
+    setenv ("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR" })
         unsetenv (name);
 
@@ -57,6 +62,7 @@ int main (int argc, char** argv)
 
     std::error_code ignored;
     std::filesystem::remove_all (home, ignored);
+    std::filesystem::remove_all (runtime, ignored);
     return result;
 }
 

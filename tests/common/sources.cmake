@@ -18,3 +18,18 @@ set(COPPERHAZE_TEST_UI_SUPPORT_SOURCES
 set(COPPERHAZE_TEST_X11_SUPPORT_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/PrivateXServer.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/XScreenGrab.cpp")
+
+# The loopback web server of the online tests (Linux: started by each test; Windows: the Wine
+# run's fixture, tests/wine/online-fixture.sh):
+set(COPPERHAZE_TEST_ONLINE_SUPPORT_SOURCES
+    "${CMAKE_CURRENT_LIST_DIR}/LoopbackServer.cpp")
+
+function(copperhaze_add_online_test_support target)
+    if(WIN32)
+        return()
+    endif()
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    target_sources(${target} PRIVATE ${COPPERHAZE_TEST_ONLINE_SUPPORT_SOURCES})
+    target_compile_definitions(${target} PRIVATE COPPERHAZE_PYTHON="${Python3_EXECUTABLE}"
+                                                 COPPERHAZE_ONLINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -2,11 +2,10 @@
 
 #if defined(__linux__) && defined(__GLIBC__)
 
+#include "tests/host/Interposition.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <unistd.h>
 
 // glibc's own allocator under its internal names; every replacement below forwards to it, so
@@ -27,22 +26,6 @@ thread_local bool countingOnThisThread = false;
 thread_local copperhaze::test::allocations::Counts countsOnThisThread;
 thread_local const char* watchedLibrary = nullptr;
 
-bool isWatchedLibraryOnTheStack() noexcept
-{
-    void* frames[96];
-    const int numFrames = backtrace (frames, 96);
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        Dl_info info;
-
-        if (dladdr (frames[i], &info) != 0 && info.dli_fname != nullptr && std::strstr (info.dli_fname, watchedLibrary) != nullptr)
-            return true;
-    }
-
-    return false;
-}
-
 void noteAllocation() noexcept
 {
     if (! countingOnThisThread)
@@ -52,7 +35,7 @@ void noteAllocation() noexcept
     countingOnThisThread = false;
     ++countsOnThisThread.total;
 
-    if (watchedLibrary != nullptr && isWatchedLibraryOnTheStack())
+    if (watchedLibrary != nullptr && copperhaze::test::interposition::isLibraryOnTheStack (watchedLibrary))
         ++countsOnThisThread.fromLibrary;
 
     countingOnThisThread = true;
@@ -140,9 +123,7 @@ bool isCountingAvailable() noexcept
 
 void beginCounting (const char* libraryNamePart) noexcept
 {
-    // The first stack walk loads the unwinder, which allocates; do it before counting.
-    void* frames[4];
-    backtrace (frames, 4);
+    copperhaze::test::interposition::prepareStackWalks();
 
     watchedLibrary = libraryNamePart;
     countsOnThisThread = {};

@@ -7,15 +7,23 @@
 
 #if JUCE_LINUX
 
+#include "tests/host/BlockingCallCounter.h"
 #include "tests/host/NetworkActivity.h"
+#include "tests/common/ImageComparison.h"
 #include "tests/common/PrivateXServer.h"
 #include "tests/common/SilenceAudioThread.h"
 #include "tests/host/XTestInput.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <iostream>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace copperhaze::test;
 
@@ -105,6 +113,21 @@ namespace layout
         return frameBounds.getPosition() + juce::Point<int> (0, titleBarHeight) + dial.getCentre();
     }
 
+    /** The toolbar's Sync button: a square of the bar's height less 4, left of the Previous
+        button (30 wide), which sits 4 pixels left of the 260-pixel preset box centred in the
+        bar between margins of 6; half a button's gap between the two. */
+    juce::Rectangle<int> syncButton (int editorWidth)
+    {
+        const int h = barHeight - 4;
+        const int workWidth = editorWidth - 12;
+        const int comboLeft = (workWidth - 260) / 2 + 6;
+        const int previousLeft = comboLeft - 4 - 30;
+        return { previousLeft - h / 2 - h, 2, h, h };
+    }
+
+    /** The icons' colour when they are enabled (disabled ones are drawn at half its alpha). */
+    const juce::Colour iconColour { 0xff708499 };
+
     /** The frame's title-bar colour: the title-bar colour 0xff17212b made brighter by 0.1. */
     const juce::Colour titleBarColour = juce::Colour (0xff17212b).brighter (0.1f);
 }
@@ -120,6 +143,27 @@ int countThreadsNamed (const juce::String& name)
             ++count;
 
     return count;
+}
+
+/** CPU time (user and system, in clock ticks) of the threads with that name, from /proc. */
+long long threadTicksNamed (const juce::String& name)
+{
+    long long ticks = 0;
+
+    for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                           juce::File::findDirectories))
+    {
+        if (task.getFile().getChildFile ("comm").loadFileAsString().trim() != name)
+            continue;
+
+        // Fields 14 and 15 of stat; the name in parentheses may hold spaces, so count from its end.
+        const auto stat = task.getFile().getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        if (fields.size() > 13)
+            ticks += fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+    }
+
+    return ticks;
 }
 
 int countThreads()
@@ -194,6 +238,47 @@ bool tryLocalConnectionThroughCurl()
     dlclose (library);
     return true;
 }
+
+/** Ends the process with a message when the message thread does not come back from a step
+    in time: a hang there cannot be failed from inside, and must not hold the suite until
+    ctest's own limit. */
+class HangGuard
+{
+public:
+    HangGuard (std::string stepToWatch, std::chrono::seconds limit)
+        : step (std::move (stepToWatch)), watcher ([this, limit] { watch (limit); })
+    {
+    }
+
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard lock (mutex);
+            finished = true;
+        }
+
+        done.notify_one();
+        watcher.join();
+    }
+
+private:
+    void watch (std::chrono::seconds limit)
+    {
+        std::unique_lock lock (mutex);
+
+        if (done.wait_for (lock, limit, [this] { return finished; }))
+            return;
+
+        std::cerr << "HANG: " << step << " did not return within " << limit.count() << " s" << std::endl;
+        std::_Exit (1);
+    }
+
+    const std::string step;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watcher;
+};
 
 /** Counts the host's gestures and value changes of one parameter. */
 struct ParameterWatch : public juce::AudioProcessorParameter::Listener
@@ -523,6 +608,115 @@ TEST_P (EditorHostTest, HostBypassLocksTheKnobs)
         << "the knob stays locked after bypass is off";
 }
 
+/** Drive as the processor holds it: its value in the chunk's parameter tree (0 to 100) and in
+    the active A/B slot (normalised), which only the plug-in's message thread writes. */
+struct StoredDrive
+{
+    double plain = -1.0, inSlot = -1.0;
+};
+
+StoredDrive readStoredDrive (juce::AudioPluginInstance& plugin, PluginFormat format)
+{
+    StoredDrive stored;
+
+    if (auto state = getProcessorState (plugin, format))
+    {
+        if (auto* drive = state->getChildElement (0)->getChildByAttribute ("id", "drive"))
+            stored.plain = drive->getStringAttribute ("value").getDoubleValue();
+
+        if (auto* slotA = state->getChildElement (2))
+            stored.inSlot = slotA->getStringAttribute ("drive").getDoubleValue();
+    }
+
+    return stored;
+}
+
+TEST_P (EditorHostTest, HostValuesThatAreNoNumberLeaveTheParameterWhereItIs)
+{
+    openEditor();
+
+    auto* drive = findParameter (*plugin, "Drive");
+    ASSERT_NE (drive, nullptr);
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    // Normalised values a host may send, and Drive's value (0 to 100) each must leave; the
+    // value before each is 30.
+    const std::pair<float, double> cases[] = {
+        { nan, 30.0 },
+        { -nan, 30.0 },
+        { inf, 100.0 },
+        { -inf, 0.0 },
+        { 0.5f, 50.0 },
+        { -0.05f, 0.0 },
+        { 5.0f, 100.0 },
+    };
+
+    // Without audio, a VST3 host's values reach the processor through the edit controller;
+    // while audio runs, through the processing call.
+    for (bool withAudio : { false, true })
+    {
+        std::unique_ptr<SilenceAudioThread> audio;
+
+        if (withAudio)
+            audio = std::make_unique<SilenceAudioThread> (*plugin);
+
+        for (bool notifying : { false, true })
+        {
+            for (const auto& [value, expected] : cases)
+            {
+                SCOPED_TRACE (juce::String ("value ") + juce::String (value) + (withAudio ? ", audio on" : ", no audio") + (notifying ? ", setValueNotifyingHost" : ", setValue"));
+
+                setParameter (*plugin, "Drive", 0.3f);
+                ASSERT_TRUE (eventually ([&] { return std::abs (readStoredDrive (*plugin, GetParam()).inSlot - 0.3) < 1.0e-6; }, 5000));
+
+                // setValue is what reaches the plug-in's setParameter (VST2) and setParamNormalized
+                // and processing (VST3) unchanged; the host's own setValueNotifyingHost is JUCE's.
+                if (notifying)
+                    drive->setValueNotifyingHost (value);
+                else
+                    drive->setValue (value);
+
+                pumpMessages (200);
+                EXPECT_TRUE (eventually ([&] { return readStoredDrive (*plugin, GetParam()).plain == expected; }, 5000))
+                    << readStoredDrive (*plugin, GetParam()).plain;
+                const auto stored = readStoredDrive (*plugin, GetParam());
+                EXPECT_EQ (stored.plain, expected);
+                EXPECT_TRUE (std::isfinite (stored.inSlot));
+
+                // The plug-in's message thread still turns: it writes the next value into the slot.
+                setParameter (*plugin, "Drive", 0.7f);
+                EXPECT_TRUE (eventually ([&] { return std::abs (readStoredDrive (*plugin, GetParam()).inSlot - 0.7) < 1.0e-6; }, 5000))
+                    << readStoredDrive (*plugin, GetParam()).inSlot;
+            }
+        }
+    }
+}
+
+TEST_P (EditorHostTest, SyncIsOfferedOnlyOnceTheTwoStatesDiffer)
+{
+    // A VST2 host asks for the editor's size before opening it, and JUCE's wrapper builds an
+    // editor for that and closes it again: the closing editor stores the state into slot A.
+    auto syncPixels = [this] (EditorWindow& window) {
+        const auto area = layout::syncButton (editorSize (window).x);
+        const auto strip = input.grabScreen (editorScreenBounds (window).withHeight (layout::barHeight));
+        return countPixelsNear (strip, area, layout::iconColour);
+    };
+
+    auto* window = &openEditor();
+    EXPECT_EQ (syncPixels (*window), 0) << "Sync offered on a new instance";
+
+    // Closing and opening again changes no value either.
+    closeEditors();
+    window = &openEditor();
+    EXPECT_EQ (syncPixels (*window), 0) << "Sync offered after the editor was reopened";
+
+    // An edit changes slot A alone.
+    const auto knob = toScreen (*window, layout::driveKnobCentre (layout::frame (editorSize (*window), { 0.5f, 0.0f })));
+    input.drag (knob, knob - juce::Point<int> (0, 100));
+    EXPECT_TRUE (eventually ([&] { return syncPixels (*window) > 20; }, 5000)) << "Sync not offered after an edit";
+}
+
 TEST_P (EditorHostTest, DoubleClickOnTheFramesTitleBarCollapsesAndExpands)
 {
     auto& window = openEditor();
@@ -616,6 +810,52 @@ TEST_P (EditorHostTest, TwoInstancesOpenAndCloseTheirEditorsManyTimes)
     EXPECT_LT (residentKilobytes() - memory, 40 * 1024) << "memory grows with every opening";
 }
 
+// As a DAW has it: two instances playing, each editor in a host window of its own, both drawing
+// what the audio brings; then one editor closes while the other keeps drawing. Both orders,
+// since the editor opened last is the one whose OpenGL context comes last on the render thread.
+TEST_P (EditorHostTest, TwoEditorsWithAudioCloseInEitherOrder)
+{
+    auto second = host.loadPrepared (GetParam(), 48000.0, 512);
+    ASSERT_NE (second, nullptr);
+
+    HostAudioThread firstAudio (*plugin, 0.5f), secondAudio (*second, 0.5f);
+    constexpr int rounds = 6;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const bool lastOpenedFirst = round % 2 == 0;
+        const std::string order = lastOpenedFirst ? "the editor opened last closes first" : "the editor opened first closes first";
+        SCOPED_TRACE (order + ", round " + std::to_string (round / 2 + 1));
+
+        openEditor (*plugin, { 40, 60 });
+        openEditor (*second, { 400, 300 });
+        pumpMessages (500);
+
+        for (const char* which : { "the first editor to close", "the second editor to close" })
+        {
+            const auto blocks = firstAudio.getBlocks() + secondAudio.getBlocks();
+
+            {
+                const HangGuard guard (std::string ("closing ") + which + " (" + toString (GetParam()) + ")", std::chrono::seconds (30));
+                windows.erase (lastOpenedFirst ? windows.end() - 1 : windows.begin());
+            }
+
+            pumpMessages (300);
+
+            // The one left open goes on drawing what the audio brings (its spectrum moves), and
+            // the audio was never held up.
+            for (auto& window : windows)
+            {
+                const auto before = grabEditor (*window);
+                EXPECT_TRUE (eventually ([&] { return ! samePixels (grabEditor (*window), before); }, 3000))
+                    << "the editor left open stopped drawing";
+            }
+
+            EXPECT_TRUE (eventually ([&] { return firstAudio.getBlocks() + secondAudio.getBlocks() > blocks + 20; }, 3000));
+        }
+    }
+}
+
 TEST_P (EditorHostTest, ClosingTheEditorWhileAudioRunsOnAnotherThread)
 {
     SilenceAudioThread audio (*plugin);
@@ -689,6 +929,291 @@ TEST_P (EditorHostTest, OpeningTheEditorStoresNoPromotionTimeAndUsesNoNetwork)
     const auto callsBeforeControl = NetworkActivity::getCount();
     ASSERT_TRUE (tryLocalConnectionThroughCurl());
     EXPECT_GT (NetworkActivity::getCount(), callsBeforeControl);
+}
+
+//==============================================================================
+/** A host's audio thread for the real-time cases: numBlocks blocks of noise, one about every
+    millisecond, each counted for blocking calls made through the plug-in's library. Every
+    third block also carries a parameter change made inside the counted call, as a host's
+    automation does on its audio thread (VST2: setParameter during processing; VST3: the change
+    travels in the block's process data). */
+class CountingAudioThread
+{
+public:
+    CountingAudioThread (juce::AudioPluginInstance& p, std::string library, int blocksToRun)
+        : plugin (p), libraryName (std::move (library)), numBlocks (blocksToRun), thread ([this] { run(); })
+    {
+    }
+
+    ~CountingAudioThread() { stop(); }
+
+    int getBlocks() const { return blocks.load(); }
+
+    /** Blocks counted from now on go to the editor's counts (while one is open) or not. */
+    void setEditorOpen (bool open) { editorOpen = open; }
+
+    void stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    /** The counts of the blocks without an editor, and of those while one was open. */
+    std::pair<blocking::Counts, blocking::Counts> getCounts()
+    {
+        if (thread.joinable())
+            thread.join();
+
+        return { counts, editorCounts };
+    }
+
+private:
+    void run()
+    {
+        const auto noise = makeNoise (blockSize, 0.5f, 23);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        static const char* const names[] = { "Drive", "Warmth", "ExtraHeat", "Level", "Input", "Output" };
+
+        for (int i = 0; i < numBlocks && running; ++i)
+        {
+            buffer.makeCopyOf (noise, true);
+            auto* changed = i % 3 == 0 ? findParameter (plugin, names[(i / 3) % 6]) : nullptr;
+
+            blocking::beginCounting (libraryName.c_str());
+
+            if (changed != nullptr)
+                changed->setValue ((float) ((i * 37) % 101) / 100.0f);
+
+            plugin.processBlock (buffer, midi);
+            (editorOpen ? editorCounts : counts).add (blocking::endCounting());
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    const std::string libraryName;
+    const int numBlocks;
+    blocking::Counts counts, editorCounts;
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> running { true }, editorOpen { false };
+    std::thread thread;
+};
+
+bool sameImages (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+TEST_P (EditorHostTest, AudioThreadNeverLocksWaitsOrEntersTheKernel)
+{
+    if (! blocking::isCountingAvailable())
+        GTEST_SKIP() << "blocking calls cannot be counted here (glibc needed)";
+
+    // 1,000 blocks with changes inside them (the audio thread) and between them (the host's
+    // message thread), while an editor opens, shows the analysers' curves and closes.
+    constexpr int numBlocks = 1000;
+    CountingAudioThread audio (*plugin, PluginHost::getBuiltBinary (GetParam()).getFileName().toStdString(), numBlocks);
+    static const char* const names[] = { "Drive", "Warmth", "ExtraHeat", "Level", "Input", "Output", "Bypass" };
+    bool opened = false, closed = false;
+
+    for (int step = 0; audio.getBlocks() < numBlocks; ++step)
+    {
+        const auto* name = names[step % 7];
+        setParameter (*plugin, name, juce::String (name) == "Bypass" ? (float) ((step / 7) % 2) : (float) ((step * 53) % 101) / 100.0f);
+        pumpMessages (5);
+
+        if (! opened && audio.getBlocks() >= 150)
+        {
+            audio.setEditorOpen (true);
+            openEditor();
+            opened = true;
+        }
+
+        if (opened && ! closed && audio.getBlocks() >= 700)
+        {
+            closeEditors();
+            pumpMessages (50);
+            audio.setEditorOpen (false);
+            closed = true;
+        }
+    }
+
+    const auto [counts, editorCounts] = audio.getCounts();
+    std::cout << toString (GetParam()) << ": on the audio thread, blocks without an editor: " << counts.describe()
+              << "; blocks while an editor was open: " << editorCounts.describe() << std::endl;
+
+    EXPECT_TRUE (opened && closed) << "the editor must open and close while the blocks run";
+    EXPECT_EQ (counts.total(), 0u) << counts.describe();
+    // The editor's controls follow the changes made inside the blocks: each is only stored and
+    // flagged there, and taken up on the message thread.
+    EXPECT_EQ (editorCounts.total(), 0u) << editorCounts.describe();
+    // Voluntary context switches are printed, not asserted: a page of the library's code or
+    // data read in from disk under load also waits in the kernel, with no call of ours behind it.
+}
+
+TEST_P (EditorHostTest, AnalysersRestWithoutAnEditorAndShowACurveOnceOneOpens)
+{
+    // Audio flows and no editor is open: the analysis threads exist (they were created with
+    // prepareToPlay) but use no CPU at all.
+    CountingAudioThread audio (*plugin, "no library", 1 << 30);
+    ASSERT_TRUE (eventually ([&] { return audio.getBlocks() > 50; }, 5000));
+    EXPECT_EQ (countThreadsNamed ("Oscilloscope"), 2);
+
+    const auto ticksBefore = threadTicksNamed ("Oscilloscope");
+    pumpMessages (2000);
+    EXPECT_EQ (threadTicksNamed ("Oscilloscope"), ticksBefore) << "the analysers work with no display reading";
+
+    // An editor opens: the analysers wake and the display's curve follows the audio.
+    auto& window = openEditor();
+    EXPECT_TRUE (eventually ([&] { return threadTicksNamed ("Oscilloscope") > ticksBefore; }, 5000))
+        << "the analysers stay asleep under an open editor";
+
+    const auto plot = editorScreenBounds (window).reduced (editorSize (window).x / 4, editorSize (window).y / 4);
+    const auto before = input.grabScreen (plot);
+    EXPECT_TRUE (eventually ([&] { return ! sameImages (before, input.grabScreen (plot)); }, 5000))
+        << "the spectrum display shows no curve";
+
+    audio.stop();
+    closeEditors();
+}
+
+/** A host's audio thread that sets Drive before each block, as a host's automation does on
+    that thread (VST2: setParameter there; VST3: the change travels in the block's process
+    data): to the value asked for, or, while sweeping, to a new value every block. */
+class AutomatingAudioThread
+{
+public:
+    explicit AutomatingAudioThread (juce::AudioPluginInstance& p)
+        : plugin (p), drive (findParameter (p, "Drive")), thread ([this] { run(); })
+    {
+    }
+
+    ~AutomatingAudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void setDrive (float normalisedValue)
+    {
+        sweeping = false;
+        target = normalisedValue;
+    }
+
+    void sweep() { sweeping = true; }
+
+    int getBlocks() const { return blocks.load(); }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; running; ++i)
+        {
+            if (drive != nullptr)
+                drive->setValue (sweeping ? (float) (i % 97) / 96.0f : target.load());
+
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    juce::AudioProcessorParameter* drive;
+    std::atomic<float> target { 0.0f };
+    std::atomic<bool> running { true }, sweeping { false };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+TEST_P (EditorHostTest, KnobsFollowChangesMadeOnTheAudioThread)
+{
+    auto& window = openEditor();
+    AutomatingAudioThread audio (*plugin);
+    const auto centre = toScreen (window, layout::driveKnobCentre (layout::frame (editorSize (window), { 0.5f, 0.0f })));
+    const auto knob = juce::Rectangle<int> (60, 60).withCentre (centre);
+
+    // The knob settles at 0, then follows to 1 and back, each change made only on the audio
+    // thread while the editor is open.
+    auto settled = [&] (float value) {
+        audio.setDrive (value);
+        const auto blocks = audio.getBlocks();
+        EXPECT_TRUE (eventually ([&] { return audio.getBlocks() > blocks + 20; }, 5000));
+        pumpMessages (300);
+        return input.grabScreen (knob);
+    };
+
+    const auto atZero = settled (0.0f);
+    audio.setDrive (1.0f);
+    EXPECT_TRUE (eventually ([&] { return ! sameImages (atZero, input.grabScreen (knob)); }, 5000))
+        << "the knob stays where it was when the audio thread moved its parameter";
+    audio.setDrive (0.0f);
+    EXPECT_TRUE (eventually ([&] { return sameImages (atZero, input.grabScreen (knob)); }, 5000))
+        << "the knob does not come back when the audio thread moves its parameter back";
+}
+
+TEST_P (EditorHostTest, ThePluginsMessageThreadKeepsItsTimersAndPostedMessagesPrompt)
+{
+    // No editor: the plug-in's own message thread (JUCE's, beside the host's threads) sleeps
+    // until there is work. Changes made on the host's threads reach the active A/B slot only
+    // there: the processor's 20 ms timer (whose ticks the timer thread posts to that thread)
+    // takes them up. A thread that missed its wake-ups would show a handful of ticks, or none.
+    std::vector<double> latencies;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto value = i % 2 == 0 ? 0.25 : 0.75;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        setParameter (*plugin, "Drive", (float) value);
+        ASSERT_TRUE (eventually ([&] { return std::abs (readStoredDrive (*plugin, GetParam()).inSlot - value) < 1.0e-6; }, 5000))
+            << "a change never reached the slot";
+        latencies.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        pumpMessages (i % 7 * 3);
+    }
+
+    // From the host's change to the slot: the host's own dispatch (VST3: its edit-controller
+    // timer, 60 Hz), one timer period and the posted tick. The median holds under load.
+    std::nth_element (latencies.begin(), latencies.begin() + 10, latencies.end());
+    EXPECT_LT (latencies[10], 75.0) << "median milliseconds from a change to the slot";
+    std::cout << toString (GetParam()) << ": median " << latencies[10] << " ms from a change to the slot";
+
+    // The audio thread changes Drive in every block: over 2 s the timer writes a new value at
+    // each of its 100 ticks.
+    AutomatingAudioThread audio (*plugin);
+    audio.sweep();
+    ASSERT_TRUE (eventually ([&] { return audio.getBlocks() > 10; }, 5000));
+
+    int ticksSeen = 0;
+    double last = readStoredDrive (*plugin, GetParam()).inSlot;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        const auto inSlot = readStoredDrive (*plugin, GetParam()).inSlot;
+        ticksSeen += inSlot != last ? 1 : 0;
+        last = inSlot;
+        pumpMessages (2);
+    }
+
+    std::cout << ", " << ticksSeen << " timer ticks seen in 2 s" << std::endl;
+    EXPECT_GE (ticksSeen, 40) << "of the timer's 100 ticks in 2 s";
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, EditorHostTest, testing::Values (PluginFormat::vst3, PluginFormat::vst2),

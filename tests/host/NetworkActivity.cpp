@@ -2,8 +2,9 @@
 
 #if JUCE_LINUX
 
+#include "tests/host/Interposition.h"
+
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -30,29 +31,23 @@ void record (std::string call)
 }
 
 bool isInternet (int family) { return family == AF_INET || family == AF_INET6; }
-
-template <typename Function>
-Function next (const char* name)
-{
-    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
-}
 }
 
 extern "C"
 {
     int socket (int domain, int type, int protocol)
     {
-        static const auto real = next<int (*) (int, int, int)> ("socket");
+        static std::atomic<int (*) (int, int, int)> real { nullptr };
 
         if (isInternet (domain))
             record (domain == AF_INET ? "socket AF_INET" : "socket AF_INET6");
 
-        return real (domain, type, protocol);
+        return copperhaze::test::interposition::next (real, "socket") (domain, type, protocol);
     }
 
     int connect (int fd, const struct sockaddr* address, socklen_t length)
     {
-        static const auto real = next<int (*) (int, const struct sockaddr*, socklen_t)> ("connect");
+        static std::atomic<int (*) (int, const struct sockaddr*, socklen_t)> real { nullptr };
 
         if (address != nullptr && isInternet (address->sa_family))
         {
@@ -64,14 +59,14 @@ extern "C"
             record (std::string ("connect ") + text);
         }
 
-        return real (fd, address, length);
+        return copperhaze::test::interposition::next (real, "connect") (fd, address, length);
     }
 
     int getaddrinfo (const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** result)
     {
-        static const auto real = next<int (*) (const char*, const char*, const struct addrinfo*, struct addrinfo**)> ("getaddrinfo");
+        static std::atomic<int (*) (const char*, const char*, const struct addrinfo*, struct addrinfo**)> real { nullptr };
         record (std::string ("getaddrinfo ") + (node != nullptr ? node : "") + " " + (service != nullptr ? service : ""));
-        return real (node, service, hints, result);
+        return copperhaze::test::interposition::next (real, "getaddrinfo") (node, service, hints, result);
     }
 }
 

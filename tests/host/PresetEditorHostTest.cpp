@@ -41,6 +41,7 @@ const juce::Point<int> nextButtonCentre { 382 + 260 + 4 + 15, 15 };
 const juce::Point<int> saveAsButtonCentre { 55 + 26 + 17 + 13, 15 };
 const juce::Point<int> aButtonCentre { 244 + 13, 15 };
 const juce::Point<int> bButtonCentre { 244 + 26 + 13, 15 };
+const juce::Point<int> syncButtonCentre { 382 - 4 - 30 - 13 - 13, 15 };
 
 /** The main-menu button at the toolbar's left end (6 ... 36), and the menu's second row, "Open
     preset folder...": the menu slides out 250 px wide from the editor's left edge, its rows
@@ -514,6 +515,88 @@ TEST_P (PresetEditorHostTest, OpenPresetFolderFromTheMainMenuHandsTheFolderToXdg
     ASSERT_EQ (arguments.size(), 1) << arguments.joinIntoString (" | ");
     EXPECT_EQ (arguments[0], presetFolder().getFullPathName());
     EXPECT_TRUE (presetFolder().isDirectory());
+}
+
+TEST_P (PresetEditorHostTest, ACopiedUserPresetIsAPresetOfItsOwnAndTheOriginalStaysByteForByte)
+{
+    // A file manager's copy keeps the uid inside the file. The original sorts first in the
+    // folder, so it keeps the uid, and the copy is listed under a uid of its own.
+    const auto original = presetFolder().getChildFile ("User/Mine.cz_preset");
+    const auto copy = presetFolder().getChildFile ("User/Mine_copy.cz_preset");
+    ASSERT_TRUE (original.copyFileTo (copy));
+    juce::MemoryBlock originalBytes;
+    ASSERT_TRUE (original.loadFileAsData (originalBytes));
+
+    openEditor (*plugin);
+
+    // Next twice: the default, then Mine, then its copy; the pair no longer stops the stepping.
+    ASSERT_TRUE (clickUntil (nextButtonCentre, [&] { return storedPresetUid (*plugin) == mineUid; }));
+    ASSERT_TRUE (clickUntil (nextButtonCentre, [&] { return storedPresetUid (*plugin) != mineUid; }))
+        << storedPresetUid (*plugin).toStdString();
+    const auto copyUid = storedPresetUid (*plugin);
+    EXPECT_NE (copyUid, defaultUid);
+    EXPECT_NEAR (drive (*plugin), 0.6f, 1.0e-4f);
+
+    juce::MemoryBlock afterSave;
+    ASSERT_TRUE (original.loadFileAsData (afterSave));
+    EXPECT_TRUE (afterSave == originalBytes) << "the original preset file was written";
+    EXPECT_FALSE (copyUid == mineUid);
+    EXPECT_EQ (storedPresetUid (*plugin), copyUid);
+}
+
+TEST_P (PresetEditorHostTest, SyncAndTheABButtonsFollowHostAutomationRestoredStatesAndPresetLoads)
+{
+    // None of these changes is an undoable step, so the toolbar hears of them from the
+    // processor alone. Sync is lit while the two slots differ.
+    openEditor (*plugin);
+    const auto syncArea = juce::Rectangle<int> (26, 26).withCentre (syncButtonCentre);
+    const auto bButtonArea = juce::Rectangle<int> (26, 26).withCentre (bButtonCentre);
+    const auto syncOff = grabSettled (syncArea);
+    const auto bOff = grabSettled (bButtonArea);
+    const auto equalSlots = getHostState (*plugin);
+    const auto defaultDrive = drive (*plugin);
+
+    // Host automation writes the active slot: away from B's value and back to it.
+    setParameter (*plugin, "Drive", 0.8f);
+    EXPECT_TRUE (comesToDifferFrom (syncArea, syncOff, 20)) << "automation: Sync not offered";
+    const auto differentSlots = getHostState (*plugin);
+    setParameter (*plugin, "Drive", defaultDrive);
+    EXPECT_TRUE (comesToLookLike (syncArea, syncOff)) << "automation back to B's value: Sync still offered";
+
+    // Restored states whose parameters move as well.
+    setHostState (*plugin, differentSlots);
+    EXPECT_TRUE (comesToDifferFrom (syncArea, syncOff, 20)) << "restore of differing slots: Sync not offered";
+    setHostState (*plugin, equalSlots);
+    EXPECT_TRUE (comesToLookLike (syncArea, syncOff)) << "restore of equal slots: Sync still offered";
+
+    // Restored states that change only the slots: no parameter moves, so no parameter's change
+    // can be what tells the toolbar.
+    setHostState (*plugin, differentSlots);
+    ASSERT_TRUE (comesToDifferFrom (syncArea, syncOff, 20));
+    ASSERT_TRUE (clickUntil (syncButtonCentre, [&] { return countDifferentPixels (grabEditorArea (syncArea), syncOff) == 0; }))
+        << "Sync click not taken";
+    const auto synced = getHostState (*plugin);
+    setHostState (*plugin, differentSlots);
+    EXPECT_NEAR (drive (*plugin), 0.8f, 1.0e-4f);
+    EXPECT_TRUE (comesToDifferFrom (syncArea, syncOff, 20)) << "restore changing slot B alone: Sync not offered";
+    setHostState (*plugin, synced);
+    EXPECT_TRUE (comesToLookLike (syncArea, syncOff)) << "restore making the slots equal: Sync still offered";
+
+    // The same for the active slot: B holds A's values, so switching moves no parameter either.
+    ASSERT_TRUE (clickUntil (bButtonCentre, [&] { return storedABState (*plugin) == 1; })) << "B click not taken";
+    const auto bLit = grabSettled (bButtonArea);
+    const auto onB = getHostState (*plugin);
+    setHostState (*plugin, synced);
+    EXPECT_TRUE (comesToLookLike (bButtonArea, bOff)) << "restore on slot A: B still lit";
+    setHostState (*plugin, onB);
+    EXPECT_TRUE (comesToLookLike (bButtonArea, bLit)) << "restore on slot B: B not lit";
+
+    // A loaded preset writes the active slot: Mine's drive differs from the default's.
+    setHostState (*plugin, equalSlots);
+    ASSERT_TRUE (comesToLookLike (syncArea, syncOff));
+    ASSERT_TRUE (clickUntil (nextButtonCentre, [&] { return storedPresetUid (*plugin) == mineUid; }));
+    EXPECT_TRUE (comesToDifferFrom (syncArea, syncOff, 20)) << "preset load: Sync not offered";
+    saveShot ("sync-after-preset-load");
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PresetEditorHostTest, testing::Values (PluginFormat::vst3, PluginFormat::vst2),

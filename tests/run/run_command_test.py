@@ -2,8 +2,9 @@
 """Runs the README's run command (scripts/run.sh) with a fresh HOME on the current X display,
 waits until the standalone program's window is shown, stops the program with Ctrl+C (SIGINT)
 and checks that the plug-ins were installed where Linux hosts look for them: the VST3 bundle in
-~/.vst3 and the VST2 library in ~/.vst, each the same as the build made it.
-Standard library only; needs xwininfo and xprop (x11-utils)."""
+~/.vst3 and the VST2 library in ~/.vst, each as the build made it but with its libraries
+stripped, exporting only their entry points; the host tests then run on the installed copies.
+Standard library only; needs xwininfo and xprop (x11-utils) and binutils."""
 
 import argparse
 import filecmp
@@ -21,6 +22,8 @@ from pathlib import Path
 ARGS = None
 WINDOW_WAIT_SECONDS = 300   # the script's set-up and build checks come first
 QUIT_WAIT_SECONDS = 30
+HOST_TEST_FILTER = ("*IdentityTest.*:*ParameterTest.*:*StateTest.*:*EffectOutputTest.*:Vst2EntryTest.*:"
+                    "Vst3FactoryTest.*:ExportedSymbols.*")
 
 
 def top_level_windows():
@@ -46,6 +49,18 @@ def find_shown_window(pid):
         if window_pid(window) == pid and is_viewable(window):
             return window
     return None
+
+
+def exported_symbols(library):
+    listing = subprocess.run(["nm", "-D", "--defined-only", str(library)], capture_output=True, text=True,
+                             check=True).stdout
+    return sorted(line.split()[-1] for line in listing.splitlines() if len(line.split()) >= 3)
+
+
+def has_symbol_table(library):
+    sections = subprocess.run(["readelf", "-S", "-W", str(library)], capture_output=True, text=True,
+                              check=True).stdout
+    return re.search(r"\]\s+\.symtab\s", sections) is not None
 
 
 def directory_differences(left, right):
@@ -113,21 +128,44 @@ class RunCommandTest(unittest.TestCase):
         self.assertTrue(self.quit_cleanly, "the program did not quit after SIGINT")
         self.assertEqual(self.exit_status, 0)
 
+    def assert_stripped_library_of(self, built, installed):
+        self.assertTrue(installed.is_file(), f"{installed} is missing")
+        self.assertTrue(has_symbol_table(built), f"{built}: the build tree keeps the symbol table")
+        self.assertFalse(has_symbol_table(installed), f"{installed} is not stripped")
+        self.assertLess(installed.stat().st_size, built.stat().st_size)
+        self.assertEqual(exported_symbols(installed), exported_symbols(built))
+
     def test_the_vst3_bundle_is_installed_where_hosts_look(self):
         built = Path(ARGS.vst3)
         installed = self.home / ".vst3" / built.name
-        self.assertTrue((installed / "Contents" / "x86_64-linux" / (built.stem + ".so")).is_file())
-        self.assertEqual(directory_differences(str(built), str(installed)), [])
+        library = Path("Contents") / "x86_64-linux" / (built.stem + ".so")
+        self.assert_stripped_library_of(built / library, installed / library)
+        self.assertEqual(exported_symbols(installed / library), ["GetPluginFactory", "ModuleEntry", "ModuleExit"])
+        # Everything else in the bundle is as the build made it.
+        self.assertEqual([path for path in directory_differences(str(built), str(installed))
+                          if not path.endswith(str(library))], [])
 
     def test_the_vst2_library_is_installed_where_hosts_look(self):
         built = Path(ARGS.vst2)
         installed = self.home / ".vst" / built.name
-        self.assertTrue(installed.is_file(), f"{installed} is missing")
-        self.assertTrue(filecmp.cmp(built, installed, shallow=False), f"{installed} differs from {built}")
+        self.assert_stripped_library_of(built, installed)
         self.assertEqual(sorted(path.name for path in (self.home / ".vst").iterdir()), [built.name])
-        symbols = subprocess.run(["nm", "-D", "--defined-only", str(installed)], capture_output=True,
-                                 text=True, check=True).stdout
-        self.assertRegex(symbols, r"\bVSTPluginMain\b")
+        self.assertEqual(exported_symbols(installed), ["VSTPluginMain", "main"])
+
+    def test_the_host_tests_pass_on_the_installed_copies(self):
+        if not ARGS.host_tests:
+            self.skipTest("no host test program given")
+        environment = dict(os.environ)
+        environment["HOME"] = tempfile.mkdtemp(prefix="copperhaze-run-host-")
+        environment["COPPERHAZE_VST3"] = str(self.home / ".vst3" / Path(ARGS.vst3).name)
+        environment["COPPERHAZE_VST2"] = str(self.home / ".vst" / Path(ARGS.vst2).name)
+        # Loading, identity, parameters, state, output and the exports: what a host relies on
+        # (the editor cases run on the build's copies).
+        result = subprocess.run([ARGS.host_tests, "--gtest_filter=" + HOST_TEST_FILTER], env=environment,
+                                capture_output=True, text=True)
+        shutil.rmtree(environment["HOME"], ignore_errors=True)
+        self.assertEqual(result.returncode, 0, result.stdout[-20000:] + result.stderr[-5000:])
+        self.assertNotIn("0 tests", result.stdout)
 
 
 if __name__ == "__main__":
@@ -136,6 +174,7 @@ if __name__ == "__main__":
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--vst3", required=True, help="the built VST3 bundle")
     parser.add_argument("--vst2", required=True, help="the built VST2 library")
+    parser.add_argument("--host-tests", help="the host test program, run on the installed copies")
     ARGS, rest = parser.parse_known_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("no X display: run under xvfb-run")

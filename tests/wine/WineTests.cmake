@@ -51,3 +51,29 @@ function(copperhaze_discover_wine_tests target label)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${target}.results)
 endfunction()
+
+# The standalone program as a user starts and closes it.
+add_test(NAME standalone_program_wine
+         COMMAND "${CMAKE_CURRENT_LIST_DIR}/standalone-exe.sh" "$<TARGET_FILE:Copperhaze_Standalone>")
+set_tests_properties(standalone_program_wine PROPERTIES LABELS windows TIMEOUT 300)
+
+# The online tests under Wine: the loopback web server and the installer stand-ins, made once
+# around the whole run (tests/wine/online-fixture.sh). A program calls this after its tests are
+# discovered; it finds the folder through COPPERHAZE_WINE_ONLINE_FIXTURE.
+set(COPPERHAZE_WINE_ONLINE_FIXTURE "${CMAKE_BINARY_DIR}/wine-online")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME wine_online_fixture_start
+         COMMAND "${CMAKE_CURRENT_LIST_DIR}/online-fixture.sh" start "${COPPERHAZE_WINE_ONLINE_FIXTURE}"
+                 "${Python3_EXECUTABLE}" "$<TARGET_FILE:verkano_launcher_sibling_fixture>")
+add_test(NAME wine_online_fixture_stop
+         COMMAND "${CMAKE_CURRENT_LIST_DIR}/online-fixture.sh" stop "${COPPERHAZE_WINE_ONLINE_FIXTURE}")
+set_tests_properties(wine_online_fixture_start PROPERTIES FIXTURES_SETUP wine_online LABELS windows)
+set_tests_properties(wine_online_fixture_stop PROPERTIES FIXTURES_CLEANUP wine_online LABELS windows)
+
+function(copperhaze_use_wine_online_fixture target)
+    copperhaze_wine_path(folder "${COPPERHAZE_WINE_ONLINE_FIXTURE}")
+    target_sources(${target} PRIVATE ${COPPERHAZE_TEST_ONLINE_SUPPORT_SOURCES})
+    target_compile_definitions(${target} PRIVATE COPPERHAZE_WINE_ONLINE_FIXTURE="${folder}")
+    add_dependencies(${target} verkano_launcher_sibling_fixture)
+    set_property(TEST ${target}.wine_run APPEND PROPERTY FIXTURES_REQUIRED wine_online)
+endfunction()

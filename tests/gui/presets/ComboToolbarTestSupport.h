@@ -4,11 +4,12 @@
 // clicks sent through its window, edits made the way a control makes them, and a preset folder
 // prepared in the test's own HOME.
 
-#include "cmn/core/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManager.h"
 #include "cmn/ui/PluginEditor.h"
 #include "cmn/ui/PluginToolbar.h"
 #include "plugin/CopperhazeProcessor.h"
 #include "tests/gui/ui/EditorTestSupport.h"
+#include "tests/common/PresetListWait.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,7 @@ protected:
         editor->addToDesktop (0);
         editor->setVisible (true);
         pumpUntil ([this] { return editor->isShowing() && editor->getPeer() != nullptr; });
+        waitForPresetList (*editor->presetManager);
         releaseHeldButtons (*editor);
         takeFocus (*editor);
         mouse = std::make_unique<PeerMouse> (*editor);

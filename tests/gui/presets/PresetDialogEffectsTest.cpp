@@ -132,6 +132,7 @@ TEST_F (PresetDialogEffectsTest, okSavesTheTypedNameAsANewUserPresetAndMakesItCu
     {
         SCOPED_TRACE (row.typed);
         manager->refresh();
+        waitForPresetList (*manager);
         ASSERT_TRUE (manager->loadPreset (1));
         editDrive();
 
@@ -164,6 +165,7 @@ TEST_F (PresetDialogEffectsTest, okWhoseWriteFailsKeepsTheEditsAndTellsTheCallba
     ASSERT_TRUE (folder.getChildFile ("User").replaceWithText ("not a folder"));
     writePreset ("Factory/Warm.cz_preset", factoryPreset ("{warm}", "Warm", 0.75));
     manager->refresh();
+    waitForPresetList (*manager);
     loadByUid ("{warm}");
     editDrive();
 
@@ -220,6 +222,7 @@ TEST_F (PresetDialogEffectsTest, saveChangesOfAUserPreset)
         const auto fileOfA = writePreset ("User/A.cz_preset", userPreset ("{a}", "A", 0.25));
         writePreset ("User/B.cz_preset", userPreset ("{b}", "B", 0.75));
         manager->refresh();
+        waitForPresetList (*manager);
         loadByUid ("{a}");
         editDrive();
 
@@ -293,6 +296,8 @@ TEST_F (PresetDialogEffectsTest, saveChangesAsANewPreset)
         }
 
         manager->refresh();
+
+        waitForPresetList (*manager);
         ASSERT_TRUE (manager->loadPreset (1));
         const auto defaultUid = processor.getCurrentPresetUid();
         editDrive();
@@ -371,6 +376,7 @@ TEST_F (PresetDialogEffectsTest, deletePrompt)
             writePreset ("Factory/Warm.cz_preset", factoryPreset ("{warm}", "Warm", 0.75)),
         };
         manager->refresh();
+        waitForPresetList (*manager);
         loadByUid (row.uid);
 
         auto* prompt = showDeletePrompt (row.uid);
@@ -427,6 +433,7 @@ TEST_F (PresetDialogEffectsTest, selectAfterSaveSelectsOnlyAfterASuccessfulSave)
     {
         SCOPED_TRACE (row.what);
         manager->refresh();
+        waitForPresetList (*manager);
         loadByUid ("{a}");
 
         std::unique_ptr<Manager::SelectAfterSaveCallback> callback (new Manager::SelectAfterSaveCallback (*manager, row.uid));

@@ -459,6 +459,7 @@ TEST_F (PresetDialogsTest, answersDoNothingOnceTheManagerIsGone)
     {
         SCOPED_TRACE (row.what);
         manager->refresh();
+        waitForPresetList (*manager);
         const auto uidBefore = processor.getCurrentPresetUid();
         const auto selectedBefore = combo->getSelectedId();
 

@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "cmn/core/PluginPresetManagerDialogs.h"
+#include "cmn/ui/PluginPresetManagerDialogs.h"
 #include "cmn/core/PresetFiles.h"
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "cmn/ui/PluginPresetCombo.h"
 #include "tests/common/EmptyPresetFolder.h"
 #include "tests/gui/ui/EditorTestSupport.h"
+#include "tests/common/PresetListWait.h"
 
 #include <memory>
 
@@ -59,6 +60,7 @@ protected:
         combo = std::make_unique<cmn::PluginPresetCombo> (editor.get());
         editor->addChildComponent (*combo);
         manager = std::make_unique<Manager> (processor, combo.get());
+        waitForPresetList (*manager);
         runFor (50);
     }
 

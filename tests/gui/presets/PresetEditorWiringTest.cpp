@@ -4,7 +4,7 @@
 // onto the editor's window.
 #include <gtest/gtest.h>
 
-#include "cmn/core/PluginPresetManagerDialogs.h"
+#include "cmn/ui/PluginPresetManagerDialogs.h"
 #include "cmn/core/PresetFiles.h"
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/PluginPresetCombo.h"

@@ -5,7 +5,7 @@
 // COPPERHAZE_SCREENSHOT_DIR set, a picture of the toolbar is saved there.
 #include <gtest/gtest.h>
 
-#include "cmn/core/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManager.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "cmn/ui/PluginPresetCombo.h"
 #include "cmn/ui/PluginSidePanel.h"

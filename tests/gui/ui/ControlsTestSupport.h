@@ -51,6 +51,10 @@ public:
         auto& p = parameter (id);
         p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
     }
+
+protected:
+    /** A processor whose parameters the given function adds (these among them, as a rule). */
+    explicit KnobTestProcessor (AddParameters addParameters) : MinimalFrameProcessor (std::move (addParameters)) {}
 };
 
 /** What the host hears of one parameter: gestures and value changes. */

@@ -409,18 +409,23 @@ TEST (CopperhazeCtrlPanel, eachKnobGestureInTheWindowIsOneUndoStep)
     ASSERT_NE (box, nullptr);
     mouse.click (mouse.at (*box, box->getLocalBounds().getCentre()));
     dispatchPendingMessages();
+    ASSERT_NE (box->getCurrentTextEditor(), nullptr);
+    // A late focus-in of the window (seen under Wine) takes the focus from the box's field, which
+    // closes it: the window settles first, and the field is opened again if it went.
+    pumpFor (200);
+    if (box->getCurrentTextEditor() == nullptr)
+        box->showEditor();
     auto* field = box->getCurrentTextEditor();
     ASSERT_NE (field, nullptr);
-    // A late focus-in of the window (seen under Wine) hands the keys back to the editor: it
-    // settles first, and the box's field takes them again before they come.
-    pumpFor (200);
     field->grabKeyboardFocus();
     ASSERT_TRUE (field->hasKeyboardFocus (false));
     field->selectAll();
 #if JUCE_WINDOWS
-    // Under Wine keys sent through the window can still miss the field: the text goes in directly.
+    // Under Wine keys sent through the window can still miss the field, and a focus change queued
+    // behind the Return would close it first: the text goes in directly and the box takes it at
+    // once, as Return in its field does.
     field->insertTextAtCaret ("42");
-    field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    box->hideEditor (false);
 #else
     for (auto c : juce::String ("42"))
         opened.editor->getPeer()->handleKeyPress (juce::KeyPress (c, {}, c));

@@ -11,6 +11,7 @@
 #include "plugin/CopperhazeCtrlPanel.h"
 #include "plugin/CopperhazeEditor.h"
 #include "plugin/CopperhazeProcessor.h"
+#include "tests/gui/ui/ComponentShots.h"
 #include "tests/gui/ui/GuiTestSupport.h"
 #include "tests/gui/ui/PeerMouse.h"
 
@@ -69,29 +70,6 @@ inline void showOnDesktop (juce::Component& editor)
                                         juce::MouseInputSource::defaultPressure,
                                         juce::MouseInputSource::defaultOrientation,
                                         juce::Time::currentTimeMillis());
-}
-
-
-/** Saves a snapshot of a component as PNG into the folder named by COPPERHAZE_SCREENSHOT_DIR,
-    when it is set. */
-inline void saveShot (juce::Component& c, const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("COPPERHAZE_SCREENSHOT_DIR", {});
-    if (folder.isEmpty())
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name);
-    file.deleteFile();
-
-    juce::FileOutputStream out (file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f), out);
-}
-
-/** What a component shows, drawn at scale 1. */
-inline juce::Image render (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
 }
 
 } // namespace copperhaze::test

@@ -52,7 +52,7 @@ public:
 
 TEST (DialogScreenshot, messageBoxOverAnEditor)
 {
-    juce::LookAndFeel::setDefaultLookAndFeel (cmn::PluginLookAndFeel::getInstance());
+    cmn::PluginLookAndFeel::makeDefault();
     {
         EditorFace face;
 

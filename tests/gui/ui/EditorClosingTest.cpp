@@ -18,7 +18,7 @@ namespace
 {
 
 /** The editor as a host shows it: a top-level window of its own. */
-std::unique_ptr<juce::AudioProcessorEditor> openEditor (CopperhazeProcessor& processor)
+std::unique_ptr<juce::AudioProcessorEditor> openEditorToClose (CopperhazeProcessor& processor)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
 
@@ -60,7 +60,7 @@ TEST (EditorClosing, WithAMessageOpenAndAudioRunningTheMessageGoesWithoutAnAnswe
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE (round);
-        auto editor = openEditor (processor);
+        auto editor = openEditorToClose (processor);
         ASSERT_NE (editor, nullptr);
 
         // The callback holds a token, to see that it is released with the box.

@@ -5,8 +5,8 @@
 // COPPERHAZE_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
-#include "cmn/core/PluginPresetManager.h"
-#include "cmn/core/PluginPresetManagerDialogs.h"
+#include "cmn/ui/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManagerDialogs.h"
 #include "cmn/ui/BinResManager.h"
 #include "cmn/ui/MainMenuFooter.h"
 #include "cmn/ui/PluginAboutBox.h"

@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "cmn/ui/FullClientDialog.h"
+#include "cmn/ui/FullClientDialogHost.h"
 #include "cmn/ui/PluginLookAndFeel.h"
 #include "tests/common/MinimalFrameProcessor.h"
 #include "tests/common/RecordingCallback.h"
@@ -21,10 +22,12 @@ using Icon = juce::MessageBoxIconType;
 
 namespace
 {
-class TestEditor : public juce::AudioProcessorEditor
+class TestEditor : public juce::AudioProcessorEditor,
+                   public cmn::FullClientDialogHost
 {
 public:
-    TestEditor (juce::AudioProcessor& p, juce::Rectangle<int> bounds) : juce::AudioProcessorEditor (p)
+    TestEditor (juce::AudioProcessor& p, juce::Rectangle<int> bounds)
+        : juce::AudioProcessorEditor (p), cmn::FullClientDialogHost (static_cast<juce::Component&> (*this))
     {
         setBounds (bounds);
     }

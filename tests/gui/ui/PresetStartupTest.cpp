@@ -1,8 +1,9 @@
 // The processor's first update fills a preset folder it had to create; an editor opened before
 // that update lists what was put there.
-#include "cmn/core/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManager.h"
 #include "cmn/core/PresetFiles.h"
 #include "tests/gui/ui/EditorTestSupport.h"
+#include "tests/common/PresetListWait.h"
 
 using namespace copperhaze::test;
 
@@ -43,6 +44,7 @@ TEST (PresetStartup, TheFirstUpdateRefreshesAnEditorOpenedBeforeIt)
 
     EXPECT_TRUE (pumpUntil ([&] { return processor.folderInits > 0; }, 5000));
     EXPECT_EQ (processor.folderInits, 1);
+    waitForPresetList (*frame->presetManager);
     EXPECT_EQ (frame->presetManager->getItemCount(), 2);
     EXPECT_TRUE (frame->presetManager->presetNameExists ("Warm"));
 

@@ -6,6 +6,7 @@
 #include "cmn/ui/ParamRotaryKnob.h"
 #include "cmn/ui/ResourceIds.h"
 #include "cmn/ui/SpriteSheet.h"
+#include "tests/gui/ui/ComponentShots.h"
 #include "tests/gui/ui/ControlsTestSupport.h"
 
 #include <cmath>
@@ -72,28 +73,10 @@ int differingPixels (const juce::Image& a, const juce::Image& b, int rows)
     return count;
 }
 
-juce::Image snapshot (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-}
-
 /** Where to grab a knob: the middle of its picture, above the text box. */
 juce::Point<int> grabPoint (ControlWindow& window, cmn::ParamRotaryKnob& knob)
 {
     return window.at (knob, { knob.getWidth() / 2, (knob.getHeight() - 20) / 2 });
-}
-
-void saveScreenshot (juce::Component& c, const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("COPPERHAZE_SCREENSHOT_DIR", {});
-    if (folder.isEmpty())
-        return;
-
-    juce::File file (juce::File (folder).getChildFile (name));
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot (c), out));
 }
 }
 
@@ -134,7 +117,7 @@ TEST (RotaryKnob, showsTheFrameForItsValue)
 
         EXPECT_EQ (c.knob->getCurrentFrame(), c.frame) << what;
 
-        const auto shown = snapshot (*c.knob);
+        const auto shown = render (*c.knob);
         const int pictureRows = c.knob->getHeight() - 20;
         EXPECT_EQ (differingPixels (shown, expectedPicture (*c.knob, c.frame), pictureRows), 0) << what;
 
@@ -155,7 +138,7 @@ TEST (RotaryKnob, showsTheFrameForItsValue)
     window.move (grabPoint (window, *drive));
     dispatchPendingMessages();
     ASSERT_TRUE (drive->getSlider().isMouseOver());
-    EXPECT_EQ (differingPixels (snapshot (*drive), expectedPicture (*drive, 42, 230), drive->getHeight() - 20), 0);
+    EXPECT_EQ (differingPixels (render (*drive), expectedPicture (*drive, 42, 230), drive->getHeight() - 20), 0);
     window.move ({ 5, 5 });
 }
 
@@ -182,7 +165,7 @@ TEST (RotaryKnob, screenshotsAtSomeValues)
 
     EXPECT_EQ (findTextBox (*heat)->findColour (juce::Label::textColourId), juce::Colour (0xff3eb5f1));
     EXPECT_EQ (findTextBox (*heat)->getFont().getHeight(), 16.0f);
-    saveScreenshot (window, "copperhaze_knobs.png");
+    saveShot (window, "copperhaze_knobs.png");
 }
 
 TEST (RotaryKnob, textBoxSitsBelowOrBeside)
@@ -228,7 +211,7 @@ TEST (RotaryKnob, textBoxSitsBelowOrBeside)
     EXPECT_FALSE (knob->isOpaque());
     window.colour = juce::Colour (0xff336699);
     window.repaint();
-    EXPECT_EQ (snapshot (window).getPixelAt (252, 12), window.colour);
+    EXPECT_EQ (render (window).getPixelAt (252, 12), window.colour);
 }
 
 //==============================================================================
@@ -316,6 +299,98 @@ TEST (RotaryKnob, valueBoxTakesATypedValue)
     EXPECT_FLOAT_EQ (processor.value ("drive"), 42.0f);
     EXPECT_EQ (box->getText(), "42");
     EXPECT_EQ (knob->getCurrentFrame(), (126 * 42 + 99) / 100);
+}
+
+namespace
+{
+/** Texts a user may type into a value, with the value each must leave (range 0 to 100, the
+    value 30 before): what reads as no number keeps it, the rest is held to the range. */
+const std::pair<const char*, float> typedTexts[] = {
+    { "nan", 30.0f },
+    { "-nan", 30.0f },
+    { "NaN", 30.0f },
+    { "inf", 100.0f },
+    { "-inf", 0.0f },
+    { "1e999", 100.0f },
+    { "  ", 0.0f },
+    { "abc", 0.0f },
+    { "50", 50.0f },
+    { "-5", 0.0f },
+    { "500", 100.0f },
+};
+
+/** Types the text over the whole of the label's open editor, then Return. */
+void replaceTextAndPressReturn (ControlWindow& window, juce::Label& label, const char* text)
+{
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->selectAll();
+    window.type (text);
+    window.key (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+/** The knob, its parameter and the state chunk hold the expected value, and the message loop
+    has come to rest (a slider holding NaN re-posts its change for ever). */
+void expectTypedValue (KnobTestProcessor& processor, cmn::ParamRotaryKnob& knob, const char* id, float expected)
+{
+    EXPECT_TRUE (runPendingMessages()) << "the message loop never comes to rest";
+    EXPECT_FLOAT_EQ (processor.value (id), expected);
+    EXPECT_FLOAT_EQ ((float) knob.getSlider().getValue(), expected);
+
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (state, nullptr);
+    auto* stored = state->getChildElement (0)->getChildByAttribute ("id", id);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getDoubleAttribute ("value"), (double) expected) << stored->getStringAttribute ("value");
+}
+} // namespace
+
+TEST (RotaryKnob, valueBoxKeepsTheValueInRangeWhateverIsTyped)
+{
+    KnobTestProcessor processor;
+    ControlWindow window;
+    auto knob = makeKnob (processor, window, "drive", smallKnobStrip(), smallKnobBounds);
+    auto* box = findTextBox (*knob);
+    ASSERT_NE (box, nullptr);
+
+    for (const auto& [text, expected] : typedTexts)
+    {
+        SCOPED_TRACE (text);
+        processor.setValue ("drive", 30.0f);
+        dispatchPendingMessages();
+
+        window.click (window.at (*box, box->getLocalBounds().getCentre()));
+        dispatchPendingMessages();
+        replaceTextAndPressReturn (window, *box, text);
+
+        expectTypedValue (processor, *knob, "drive", expected);
+        EXPECT_EQ (box->getText(), juce::String (juce::roundToInt (expected)));
+    }
+}
+
+TEST (RotaryKnob, bubbleKeepsTheValueInRangeWhateverIsTyped)
+{
+    KnobTestProcessor processor;
+    ControlWindow window;
+    auto knob = makeKnob (processor, window, "warmth", nullptr, { 40, 120, 60, 60 });
+
+    for (const auto& [text, expected] : typedTexts)
+    {
+        SCOPED_TRACE (text);
+        processor.setValue ("warmth", 30.0f);
+        dispatchPendingMessages();
+
+        window.click (window.at (*knob, { 30, 30 }));
+        auto* bubble = cmn::ParamRotaryKnob::getCurrentPopup();
+        ASSERT_NE (bubble, nullptr);
+        window.click (window.at (bubble->label, bubble->label.getLocalBounds().getCentre()));
+        replaceTextAndPressReturn (window, bubble->label, text);
+
+        expectTypedValue (processor, *knob, "warmth", expected);
+        EXPECT_EQ (bubble->label.getText(), juce::String (juce::roundToInt (expected)));
+    }
 }
 
 //==============================================================================
@@ -484,7 +559,7 @@ TEST (RotaryKnob, knobsShareTheirStripUntilTheLastGoes)
         EXPECT_TRUE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
         processor.setValue ("drive", 100.0f);
         dispatchPendingMessages();
-        EXPECT_EQ (differingPixels (snapshot (*drive), expectedPicture (*drive, 126), drive->getHeight() - 20), 0);
+        EXPECT_EQ (differingPixels (render (*drive), expectedPicture (*drive, 126), drive->getHeight() - 20), 0);
 
         drive.reset();
         EXPECT_FALSE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
@@ -514,7 +589,7 @@ TEST (RotaryKnob, valueBubbleOfAKnobWithoutTextBox)
     EXPECT_EQ (cmn::ParamRotaryKnob::getCurrentPopup(), bubble);
     EXPECT_EQ (bubble->label.getText(), "60");
     EXPECT_TRUE (bubble->getBounds().getBottom() <= knob->getY() + 1) << bubble->getBounds().toString();
-    saveScreenshot (window, "copperhaze_knob_bubble.png");
+    saveShot (window, "copperhaze_knob_bubble.png");
 
     // Another knob's value changing leaves the bubble where it is.
     processor.setValue ("drive", 75.0f);
@@ -589,13 +664,13 @@ TEST (ParamControlBase, drawsItsFrameOrShowsBlue)
     cmn::ParamControlBase bare (processor, nullptr);
     bare.setSize (20, 20);
     EXPECT_TRUE (bare.isOpaque());
-    EXPECT_EQ (snapshot (bare).getPixelAt (10, 10), blue);
+    EXPECT_EQ (render (bare).getPixelAt (10, 10), blue);
 
     // With a strip: not opaque; blue until a frame is chosen, then that frame.
     cmn::ParamControlBase control (processor, std::make_unique<cmn::ControlImageStrip> (cmn::ResId::knobStrip));
     control.setSize (64, 64);
     EXPECT_FALSE (control.isOpaque());
-    EXPECT_EQ (snapshot (control).getPixelAt (32, 32), blue);
+    EXPECT_EQ (render (control).getPixelAt (32, 32), blue);
 
     control.frameIndex = 90;
     juce::Image expected (juce::Image::ARGB, 64, 64, true, juce::SoftwareImageType());
@@ -604,12 +679,12 @@ TEST (ParamControlBase, drawsItsFrameOrShowsBlue)
         g.setColour (juce::Colours::black);
         control.getImageStrip()->drawFrame (g, 90, { 0.0f, 0.0f, 64.0f, 64.0f });
     }
-    EXPECT_EQ (differingPixels (snapshot (control), expected, 64), 0);
+    EXPECT_EQ (differingPixels (render (control), expected, 64), 0);
 
     // A strip whose picture did not decode: blue, whatever the frame.
     cmn::ParamControlBase broken (processor, std::make_unique<cmn::ControlImageStrip> (64012)); // an SVG icon
     broken.setSize (20, 20);
     broken.frameIndex = 3;
     EXPECT_FALSE (broken.getImageStrip()->hasImage());
-    EXPECT_EQ (snapshot (broken).getPixelAt (10, 10), blue);
+    EXPECT_EQ (render (broken).getPixelAt (10, 10), blue);
 }

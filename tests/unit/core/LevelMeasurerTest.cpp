@@ -316,3 +316,41 @@ TEST (LevelMeasurerClient, ReaderAndAudioThreadNeverSeeHalfAnUpdate)
     measurer->removeClient (&client);
     EXPECT_EQ (inconsistent, 0);
 }
+
+TEST_F (LevelMeasurerTest, BlocksMeasuredWhileAReaderHoldsTheRecordAreKeptNotWaitedFor)
+{
+    // A reader holds the record's lock through three blocks (the measuring thread only tries
+    // it, so this runs on one thread): the loudest level of each channel, every clip and the
+    // channel count arrive with the reader's next take, and a reset drops what was kept.
+    client.resetLevels();
+
+    {
+        const LevelMeasurer::Client::ScopedLock held (client.lock);
+        measurer->measureBlock (blockWithPeaks ({ 0.25f, 0.5f, 0.1f }), 480);
+        measurer->measureBlock (blockWithPeaks ({ 1.0f, 0.125f, 0.1f }), 480);
+        measurer->measureBlock (blockWithPeaks ({ 0.5f, 0.25f, 0.1f }), 480);
+
+        EXPECT_EQ (client.slots[0].levelDb, -100.0f) << "written under the reader's lock";
+        EXPECT_EQ (client.channelCount, 0);
+    }
+
+    EXPECT_NEAR (client.takePeak (0).levelDb, expectedDb (1.0), 1.0e-4);
+    EXPECT_NEAR (client.takePeak (1).levelDb, expectedDb (0.5), 1.0e-4);
+    EXPECT_NEAR (client.takePeak (2).levelDb, expectedDb (0.1), 1.0e-4);
+    EXPECT_TRUE (client.clipFlags[0]);
+    EXPECT_FALSE (client.clipFlags[1]);
+    EXPECT_EQ (client.channelCount, 3);
+
+    {
+        const LevelMeasurer::Client::ScopedLock held (client.lock);
+        measurer->measureBlock (blockWithPeaks ({ 1.0f }), 480);
+    }
+
+    client.resetLevels();
+    EXPECT_EQ (client.takePeak (0).levelDb, -100.0f);
+    EXPECT_FALSE (client.clipFlags[0]);
+
+    // Nothing is kept once the lock is free: the next block is written at once.
+    measurer->measureBlock (blockWithPeaks ({ 0.5f }), 480);
+    EXPECT_NEAR (client.slots[0].levelDb, expectedDb (0.5), 1.0e-4);
+}

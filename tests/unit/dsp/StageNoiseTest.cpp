@@ -34,40 +34,47 @@ TEST (StageNoise, NearZeroNoiseFollowsTheWrappedSequenceThroughTheSeedsTurn)
 
 TEST (StageNoise, NoiseForARunOfSilentSamplesEqualsOneDrawPerSample)
 {
-    // Runs of every length a chunk can hold, from seeds at and around the sequence's turn and
-    // from seeds the sequence itself never holds (negative, beyond the turn, the int extremes).
-    for (const int32_t start : { 0, 1, 5, 1699990, 1700020, 1700021, 1700022, -1, -5, -1700020, -1700021,
-                                 std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max() })
+    // Computed, unless an earlier test prepared a processor, and then looked up in the table.
+    for (const bool tablePrepared : { false, true })
     {
-        for (const int count : { 1, 2, 3, 7, 8, 9, 31, 63, 64 })
+        if (tablePrepared)
+            StageNoise::prepareTable();
+
+        // Runs of every length a chunk can hold, from seeds at and around the sequence's turn and
+        // from seeds the sequence itself never holds (negative, beyond the turn, the int extremes).
+        for (const int32_t start : { 0, 1, 5, 1699990, 1700020, 1700021, 1700022, -1, -5, -1700020, -1700021,
+                                     std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max() })
         {
-            std::atomic<int32_t> seed { start };
-            int32_t expectedSeed = start;
-            double values[64];
-            StageNoise::fillNearZero (seed, values, count);
+            for (const int count : { 1, 2, 3, 7, 8, 9, 31, 63, 64 })
+            {
+                std::atomic<int32_t> seed { start };
+                int32_t expectedSeed = start;
+                double values[64];
+                StageNoise::fillNearZero (seed, values, count);
 
-            for (int i = 0; i < count; ++i)
-                ASSERT_EQ (values[i], ref::nearZeroNoise (expectedSeed)) << "start " << start << ", sample " << i << " of " << count;
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ (values[i], ref::nearZeroNoise (expectedSeed)) << "start " << start << ", sample " << i << " of " << count;
 
-            ASSERT_EQ (seed.load(), expectedSeed) << "start " << start << ", count " << count;
+                ASSERT_EQ (seed.load(), expectedSeed) << "start " << start << ", count " << count;
+            }
         }
+
+        // Two full turns in runs of uneven length: every product that overflows 32 bits and every
+        // remainder that lands on a multiple.
+        std::atomic<int32_t> seed { 0 };
+        int32_t expectedSeed = 0;
+        double values[64];
+
+        for (int drawn = 0, run = 1; drawn < 2 * 1700021 + 100; drawn += run, run = run % 64 + 1)
+        {
+            StageNoise::fillNearZero (seed, values, run);
+
+            for (int i = 0; i < run; ++i)
+                ASSERT_EQ (values[i], ref::nearZeroNoise (expectedSeed)) << "value " << drawn + i;
+        }
+
+        EXPECT_EQ (seed.load(), expectedSeed);
     }
-
-    // Two full turns in runs of uneven length: every product that overflows 32 bits and every
-    // remainder that lands on a multiple.
-    std::atomic<int32_t> seed { 0 };
-    int32_t expectedSeed = 0;
-    double values[64];
-
-    for (int drawn = 0, run = 1; drawn < 2 * 1700021 + 100; drawn += run, run = run % 64 + 1)
-    {
-        StageNoise::fillNearZero (seed, values, run);
-
-        for (int i = 0; i < run; ++i)
-            ASSERT_EQ (values[i], ref::nearZeroNoise (expectedSeed)) << "value " << drawn + i;
-    }
-
-    EXPECT_EQ (seed.load(), expectedSeed);
 }
 
 TEST (StageNoise, FloatExponentAgreesWithFrexpForEveryKindOfFloat)
@@ -118,6 +125,82 @@ TEST (StageNoise, DithersAddNoiseScaledToTheSinglePrecisionExponent)
         ASSERT_DOUBLE_EQ (StageNoise::ditherB (y, seed), ref::ditherB (y, expectedSeed)) << y;
         ASSERT_EQ (seed, expectedSeed);
     }
+}
+
+TEST (StageNoise, ARunOfDrawsEqualsThatManySingleDraws)
+{
+    // Every run length, from the first seed, from states whose products wrap, and one after
+    // another, so that each run starts where the one before left the generator.
+    for (const uint32_t start : { 1u, 0u, 12345u, 0x7fffffffu, 0xfffffffeu, 0xffffffffu })
+    {
+        for (int count = 0; count <= cmn::CrtRandom::maxRun; ++count)
+        {
+            int values[cmn::CrtRandom::maxRun];
+            cmn::CrtRandom::seed (start);
+            cmn::CrtRandom::nextRun (values, count);
+            const auto next = cmn::CrtRandom::next();
+
+            uint32_t state = start;
+            const auto draw = [&state] {
+                state = state * 214013u + 2531011u;
+                return (int) ((state >> 16) & 0x7fffu);
+            };
+
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (values[i], draw()) << "start " << start << ", value " << i << " of " << count;
+
+            ASSERT_EQ (next, draw()) << "start " << start << ", after " << count;
+        }
+    }
+
+    cmn::CrtRandom::seed (1);
+}
+
+TEST (StageNoise, ChunkDitherEqualsTheDitherOfEachSampleInTurn)
+{
+    // Normal values, zeros, and the ones whose exponent needs the library (subnormal in single
+    // precision, infinite, not a number), in runs of every length a chunk can hold.
+    std::vector<double> values;
+    std::mt19937 generator (5);
+    std::uniform_real_distribution<double> mantissa (-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent (-160, 20);
+
+    for (int i = 0; i < 4000; ++i)
+        values.push_back (i % 9 == 0 ? 0.0 : std::ldexp (mantissa (generator), exponent (generator)));
+
+    values[1000] = std::numeric_limits<double>::infinity();
+    values[2000] = std::numeric_limits<double>::quiet_NaN();
+    values[3000] = 1e-40;
+
+    double previousL = 0.25, previousR = -0.5, expectedL = 0.25, expectedR = -0.5;
+    cmn::CrtRandom::seed (77);
+    ref::Random random;
+    random.state = 77;
+
+    for (size_t start = 0, run = 1; start + 2 * run <= values.size(); start += 2 * run, run = run % 64 + 1)
+    {
+        const double* yL = values.data() + start;
+        const double* yR = yL + run;
+        int draws[2 * 64];
+        cmn::CrtRandom::nextRun (draws, 2 * (int) run);
+
+        double outL[64], outR[64];
+        StageNoise::ditherARun (yL, draws, previousL, outL, (int) run);
+        StageNoise::ditherARun (yR, draws + 1, previousR, outR, (int) run);
+
+        for (size_t i = 0; i < run; ++i)
+        {
+            const auto l = ref::ditherA (yL[i], expectedL, random);
+            const auto r = ref::ditherA (yR[i], expectedR, random);
+            ASSERT_TRUE (std::memcmp (&outL[i], &l, sizeof (l)) == 0 || (std::isnan (l) && std::isnan (outL[i]))) << yL[i];
+            ASSERT_TRUE (std::memcmp (&outR[i], &r, sizeof (r)) == 0 || (std::isnan (r) && std::isnan (outR[i]))) << yR[i];
+        }
+
+        ASSERT_EQ (previousL, expectedL);
+        ASSERT_EQ (previousR, expectedR);
+    }
+
+    cmn::CrtRandom::seed (1);
 }
 
 TEST (StageNoise, XorshiftIsTheThirteenSeventeenFiveGenerator)

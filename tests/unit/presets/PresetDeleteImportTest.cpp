@@ -144,12 +144,12 @@ TEST_F (PresetImport, DroppedFilesGetUniqueNamesAndUidsAndTheLastIsSelected)
     };
 
     const juce::StringArray paths {
-        dropped ("one.cz_preset", "<Other drive=\"0.2\" preset_name=\"Lead\" uid=\"" + takenUid + "\"/>"),
-        dropped ("two.cz_preset", "<Other drive=\"0.3\" preset_name=\"Lead\" uid=\"{ABCDEF00-0000-0000-0000-000000000000}\"/>"),
-        dropped ("three.cz_preset", "<Other drive=\"0.4\" preset_name=\"Lead\" uid=\"{ABCDEF00-0000-0000-0000-000000000000}\"/>"),
-        dropped ("nouid.cz_preset", "<Other drive=\"0.5\" is_user=\"1\"/>"),
-        dropped ("default.cz_preset", "<Other drive=\"0.6\" preset_name=\"\" uid=\"" + juce::String (cmn::defaultPresetUid) + "\"/>"),
-        dropped ("ignored.txt", "<Other drive=\"0.7\"/>"),
+        dropped ("one.cz_preset", "<Verkano-CopperhazeEx drive=\"0.2\" preset_name=\"Lead\" uid=\"" + takenUid + "\"/>"),
+        dropped ("two.cz_preset", "<Verkano-CopperhazeEx drive=\"0.3\" preset_name=\"Lead\" uid=\"{ABCDEF00-0000-0000-0000-000000000000}\"/>"),
+        dropped ("three.cz_preset", "<Verkano-CopperhazeEx drive=\"0.4\" preset_name=\"Lead\" uid=\"{ABCDEF00-0000-0000-0000-000000000000}\"/>"),
+        dropped ("nouid.cz_preset", "<Verkano-CopperhazeEx drive=\"0.5\" is_user=\"1\"/>"),
+        dropped ("default.cz_preset", "<Verkano-CopperhazeEx drive=\"0.6\" preset_name=\"\" uid=\"" + juce::String (cmn::defaultPresetUid) + "\"/>"),
+        dropped ("ignored.txt", "<Verkano-CopperhazeEx drive=\"0.7\"/>"),
         drops.getChildFile ("missing.cz_preset").getFullPathName(),
         dropped ("broken.cz_preset", "this is no XML"),
     };
@@ -159,8 +159,10 @@ TEST_F (PresetImport, DroppedFilesGetUniqueNamesAndUidsAndTheLastIsSelected)
     EXPECT_FALSE (m.isCurrentPresetModified()) << m.getPresetTree().toString();
     runPendingMessages();
 
+    // What is no preset of this plug-in is refused, named in one message.
+    EXPECT_EQ (shownMessage(), "Import error!|Not a preset of this plug-in, so not imported: 'missing.cz_preset', 'broken.cz_preset'");
     const auto imported = folder.getChildFile ("User").findChildFiles (juce::File::findFiles, false, "*");
-    ASSERT_EQ (imported.size(), 6);
+    ASSERT_EQ (imported.size(), 5);
 
     // Every preset of the tree has a uid of its own, and the names are unique too.
     std::set<juce::String> uids, names;
@@ -172,30 +174,25 @@ TEST_F (PresetImport, DroppedFilesGetUniqueNamesAndUidsAndTheLastIsSelected)
         names.insert (preset->getStringAttribute ("preset_name").toLowerCase());
     }
 
-    EXPECT_EQ (uids.size(), 8u);
+    EXPECT_EQ (uids.size(), 7u);
     EXPECT_EQ (names, (std::set<juce::String> { "default", "lead", "lead(1)", "lead(2)", "lead(3)",
-                                                "dropped_preset", "my preset", "dropped_preset(1)" }));
+                                                "dropped_preset", "my preset" }));
 
     const auto first = presetAt (folder.getChildFile ("User/Lead(1).cz_preset"));
     EXPECT_EQ (first.uid, cmn::makePresetUid (folder.getChildFile ("User/Lead(1).cz_preset").getFullPathName()));
     EXPECT_EQ (presetAt (folder.getChildFile ("User/Lead(2).cz_preset")).uid, "{ABCDEF00-0000-0000-0000-000000000000}");
     EXPECT_NE (presetAt (folder.getChildFile ("User/Lead(3).cz_preset")).uid, "{ABCDEF00-0000-0000-0000-000000000000}");
 
-    // Files keep their own tag and "is_user": a factory preset stays one although it lies in User.
+    // Imported presets are the user's own, so that they can be saved and deleted.
     const auto noUid = juce::parseXML (folder.getChildFile ("User/dropped_preset.cz_preset"));
     ASSERT_NE (noUid, nullptr);
-    EXPECT_EQ (noUid->getTagName(), "Other");
+    EXPECT_EQ (noUid->getTagName(), "Verkano-CopperhazeEx");
     EXPECT_EQ (noUid->getStringAttribute ("is_user"), "1");
-    EXPECT_FALSE (presetAt (folder.getChildFile ("User/Lead(1).cz_preset")).isUser);
-
-    // The broken file becomes a preset without values, named and tagged as it was made.
-    const auto broken = juce::parseXML (folder.getChildFile ("User/dropped_preset(1).cz_preset"));
-    ASSERT_NE (broken, nullptr);
-    EXPECT_TRUE (broken->getTagName().startsWith ("preset"));
-    EXPECT_FALSE (broken->hasAttribute ("drive"));
+    EXPECT_TRUE (presetAt (folder.getChildFile ("User/Lead(1).cz_preset")).isUser);
+    EXPECT_FALSE (folder.getChildFile ("User/dropped_preset(1).cz_preset").exists());
 
     // The last one written is selected.
-    const auto last = presetAt (folder.getChildFile ("User/dropped_preset(1).cz_preset"));
+    const auto last = presetAt (folder.getChildFile ("User/My Preset.cz_preset"));
     EXPECT_EQ (processor.getCurrentPresetUid(), last.uid);
     EXPECT_EQ (combo->getSelectedId(), last.itemId);
 }
@@ -205,7 +202,7 @@ TEST_F (PresetImport, ADropIntoAnUnwritableUserFolderChangesNothing)
     write ("User", "a file, not a folder");
     auto& m = makeManager();
     const auto drop = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("d.cz_preset");
-    drop.replaceWithText ("<X drive=\"0.5\" preset_name=\"D\"/>");
+    drop.replaceWithText ("<Verkano-CopperhazeEx drive=\"0.5\" preset_name=\"D\"/>");
     const auto before = listHome();
     const auto tree = m.getPresetTree().toString();
 
@@ -224,7 +221,7 @@ TEST_F (PresetImport, DroppingOnAModifiedPresetDoesNotLoadWithoutAsking)
     ASSERT_TRUE (m.isCurrentPresetModified());
 
     const auto drop = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("d.cz_preset");
-    drop.replaceWithText ("<X drive=\"0.5\" preset_name=\"D\"/>");
+    drop.replaceWithText ("<Verkano-CopperhazeEx drive=\"0.5\" preset_name=\"D\"/>");
     m.filesDropped ({ drop.getFullPathName() }, 0, 0);
     runPendingMessages();
 

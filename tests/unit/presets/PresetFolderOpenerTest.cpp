@@ -41,9 +41,16 @@ private:
 bool hasNoChildren()
 {
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        for (const auto& pid : juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), false))
+    {
+        // The file ends in a blank: a token list of it would end in an empty name.
+        juce::StringArray children;
+        children.addTokens (task.getChildFile ("children").loadFileAsString(), " \n", {});
+        children.removeEmptyStrings();
+
+        for (const auto& pid : children)
             if (juce::File ("/proc/" + pid + "/comm").loadFileAsString().trim() != "gsettings")
                 return false;
+    }
 
     return true;
 }
@@ -115,7 +122,9 @@ TEST_F (PresetFolderOpener, WithoutAnOpenerNothingHappens)
     auto& m = makeManager();
     m.openPresetFolder();
 
-    EXPECT_TRUE (hasNoChildren());
+    // JUCE's theme query may be between its fork and its exec of gsettings, under another name,
+    // for a moment: a child the opener left behind stays.
+    EXPECT_TRUE (eventually ([] { return hasNoChildren(); }, 5000));
     EXPECT_FALSE (record.exists());
     EXPECT_EQ (shownMessage(), juce::String());
 }

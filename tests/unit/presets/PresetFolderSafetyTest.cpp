@@ -61,6 +61,8 @@ protected:
 
         manager = std::make_unique<PluginPresetManager> (processor);
 
+        waitForPresetList (*manager);
+
         EXPECT_EQ (snapshot (home), before) << "nothing is written or removed";
         return manager->getPresetTree();
     }

@@ -28,6 +28,7 @@ public:
     {
         presetFolder = f;
         refresh();
+        waitForPresetList (*this);
     }
 };
 
@@ -49,6 +50,7 @@ protected:
         combo = std::make_unique<cmn::PluginPresetCombo> (&editor);
         editor.addAndMakeVisible (*combo);
         manager = std::make_unique<cmn::PluginPresetManager> (processor, withCombo ? combo.get() : nullptr);
+        waitForPresetList (*manager);
         runPendingMessages();
         return *manager;
     }

@@ -1,7 +1,7 @@
 // Saving presets: unique names, where a typed name lands (hostile ones included), overwriting a
 // user preset, and failures that keep the edits and the current preset.
 #include "tests/unit/presets/PresetManagerTestSupport.h"
-#include "cmn/core/PluginPresetManagerDialogs.h"
+#include "cmn/ui/PluginPresetManagerDialogs.h"
 
 using namespace copperhaze::test;
 using cmn::PluginPresetManager;
@@ -80,11 +80,9 @@ TEST_F (PresetSave, TypedNamesLandInsideUserWhateverTheyHold)
         { "a\\b", "a/b.cz_preset", "b" },
         { "  Lead  ", "Lead.cz_preset", "Lead" },
         { "A:B", "AB.cz_preset", "A:B" },
-        { "", ".cz_preset", "" },
         { "../../evil", "evil.cz_preset", "evil" },
         { "..\\..\\..\\evil", "evil.cz_preset", "evil" },
         { "a/./b/.../c", "a/b/c.cz_preset", "c" },
-        { "..", ".cz_preset", ".." },
         { "~/x", "x.cz_preset", "x" },
         { "~root/x", "root/x.cz_preset", "x" },
         { "~Lead", "Lead.cz_preset", "~Lead" },
@@ -97,7 +95,7 @@ TEST_F (PresetSave, TypedNamesLandInsideUserWhateverTheyHold)
         { "a<b>c|d?e*f\"g", "abcdefg.cz_preset", "a<b>c|d?e*f\"g" },
         { "tab\there", "tabhere.cz_preset", "tab\there" },
         { "//a//b//", "a/b.cz_preset", "b" },
-        { "'a/b'/c", "'ab'/c.cz_preset", "c" },
+        { "'a/b'/c", "'a/b'/c.cz_preset", "c" },
     };
 
     for (const auto& c : cases)
@@ -315,6 +313,7 @@ TEST_F (PresetSaveFailure, SaveOntoAFolderThatTookThePresetsPlace)
     EXPECT_EQ (processor.getCurrentPresetUid(), info.uid);
     EXPECT_NEAR (value ("drive"), 0.6f, 1e-6f);
     EXPECT_EQ (added (before, listHome()), std::set<juce::String>());
+    EXPECT_EQ (shownMessage(), "Write error!|Unable to write file 'Mine.cz_preset'");
 }
 
 TEST_F (PresetSaveFailure, SaveWhenThePresetsFolderVanishedRemovesTheTemporaryFile)

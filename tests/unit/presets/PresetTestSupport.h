@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cmn/core/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManager.h"
 #include "cmn/core/PresetFiles.h"
 #include "plugin/CopperhazeProcessor.h"
 #include "tests/common/EmptyPresetFolder.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/PresetListWait.h"
 
 namespace copperhaze::test
 {

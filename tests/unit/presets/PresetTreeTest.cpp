@@ -9,6 +9,7 @@ using PresetTree = PresetFolderFixture;
 TEST_F (PresetTree, AnEmptyFolderHoldsOnlyTheDefaultPreset)
 {
     PluginPresetManager manager (processor);
+    waitForPresetList (manager);
     const auto& tree = manager.getPresetTree();
 
     ASSERT_EQ (tree.getNumChildElements(), 1);
@@ -44,6 +45,8 @@ TEST_F (PresetTree, FilesArePresetsByTheirExtensionInAnyCase)
     writePreset ("d.cz_preset.bak");
 
     PluginPresetManager manager (processor);
+
+    waitForPresetList (manager);
     EXPECT_EQ (manager.getItemCount(), 3);
     EXPECT_EQ (tagsOf (manager.getPresetTree()), juce::StringArray ({ "preset1", "preset2", "preset3" }));
     // The listing is sorted by name before numbering: "B..." comes before "a..." byte-wise.
@@ -58,6 +61,8 @@ TEST_F (PresetTree, NumberingFollowsTheNamesAndSortingFollowsTheTagText)
         writePreset ("p" + juce::String (i).paddedLeft ('0', 2) + ".cz_preset");
 
     PluginPresetManager manager (processor);
+
+    waitForPresetList (manager);
     const auto& tree = manager.getPresetTree();
     EXPECT_EQ (manager.getItemCount(), 12);
     EXPECT_EQ (tagsOf (tree), juce::StringArray ({ "preset1", "preset10", "preset11", "preset12", "preset2", "preset3",
@@ -83,6 +88,8 @@ TEST_F (PresetTree, DefaultFirstThenFullGroupsThenPresetsAndUserLast)
     folder.getChildFile ("preset3x").createDirectory();
 
     PluginPresetManager manager (processor);
+
+    waitForPresetList (manager);
     const auto& tree = manager.getPresetTree();
 
     // Listed by name: Amp, Bass, preset3x, r1, r2, user; numbered depth first in that order.
@@ -102,12 +109,15 @@ TEST_F (PresetTree, UidsComeFromTheFileOrElseFromItsPath)
     juce::String plainUid;
     {
         PluginPresetManager manager (processor);
+        waitForPresetList (manager);
         plainUid = findByFile (manager.getPresetTree(), plain)->getStringAttribute ("uid");
         EXPECT_EQ (plainUid, cmn::makePresetUid (plain.getFullPathName()));
         EXPECT_EQ (findByFile (manager.getPresetTree(), stored)->getStringAttribute ("uid"),
                    "{00000000-1111-2222-3333-444444444444}");
 
         manager.refresh();
+
+        waitForPresetList (manager);
         EXPECT_EQ (findByFile (manager.getPresetTree(), plain)->getStringAttribute ("uid"), plainUid);
     }
 
@@ -118,6 +128,8 @@ TEST_F (PresetTree, UidsComeFromTheFileOrElseFromItsPath)
     ASSERT_TRUE (stored.moveFileTo (renamedStored));
 
     PluginPresetManager manager (processor);
+
+    waitForPresetList (manager);
     EXPECT_NE (findByFile (manager.getPresetTree(), renamedPlain)->getStringAttribute ("uid"), plainUid);
     EXPECT_EQ (findByFile (manager.getPresetTree(), renamedStored)->getStringAttribute ("uid"),
                "{00000000-1111-2222-3333-444444444444}");
@@ -136,6 +148,8 @@ TEST_F (PresetTree, AFileClaimingTheDefaultUidIsListedUnderItsPathAndLeftAlone)
         folder.getChildFile (name).createDirectory();
 
     PluginPresetManager manager (processor);
+
+    waitForPresetList (manager);
     const auto& tree = manager.getPresetTree();
 
     const auto presets = presetsOf (tree);
@@ -242,6 +256,8 @@ TEST_F (PresetTree, FolderNamesThatAreNoXmlTagsKeepTheirNameInAnAttribute)
         writePreset (juce::String (name) + "/p.cz_preset");
 
     PluginPresetManager manager (processor);
+
+    waitForPresetList (manager);
     const auto& tree = manager.getPresetTree();
 
     juce::StringArray names;
@@ -275,6 +291,8 @@ TEST_F (PresetTree, NamesOutsideAsciiAreReadAndEnteredOnce)
     EXPECT_TRUE (juce::File (realPath).getChildFile (file.getFileName()).existsAsFile()) << realPath;
 
     PluginPresetManager manager (processor);
+
+    waitForPresetList (manager);
     const auto* preset = findByFile (manager.getPresetTree(), file);
     ASSERT_NE (preset, nullptr);
     EXPECT_EQ (preset->getStringAttribute ("drive"), "0.5");
@@ -308,6 +326,8 @@ TEST_F (PresetTree, AUserPresetFileHasTheSpecifiedLayout)
     EXPECT_EQ (read->getNumChildElements(), 0);
 
     PluginPresetManager manager (processor);
+
+    waitForPresetList (manager);
     const auto* preset = findByFile (manager.getPresetTree(), file);
     ASSERT_NE (preset, nullptr);
     const auto info = PluginPresetManager::readPresetInfo (*preset);
@@ -338,6 +358,7 @@ TEST_F (PresetTree, LoadingAFileCopiesItsRootOrLeavesTheTargetAlone)
 
     // A file that does not parse is still listed, without values and under its path's uid.
     PluginPresetManager manager (processor);
+    waitForPresetList (manager);
     const auto* listed = findByFile (manager.getPresetTree(), bad);
     ASSERT_NE (listed, nullptr);
     EXPECT_FALSE (listed->hasAttribute ("drive"));

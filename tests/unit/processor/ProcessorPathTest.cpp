@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cmn/spectrum/SpectrumPath.h"
 #include "tests/unit/processor/ProbeProcessor.h"
 
 using namespace copperhaze::test;
@@ -87,7 +88,7 @@ TEST (ProcessingPath, ExtraOutputChannelsAreClearedBeforeAnythingElse)
 
     float secondChannelPeakSeenByHook = -1.0f;
     {
-        const juce::ScopedLock sl (processor.hookLock);
+        const juce::SpinLock::ScopedLockType sl (processor.hookLock);
         processor.preProcessHook = [&] (juce::AudioBuffer<float>& block) {
             secondChannelPeakSeenByHook = block.getMagnitude (1, 0, block.getNumSamples());
         };
@@ -157,11 +158,11 @@ TEST (ProcessingPath, AnalyserLevelIsTheFloorWithTheEffectsFlags)
     EXPECT_EQ (processor.getAnalyserLevel (false), -100.0f);
 
     juce::Path path;
-    EXPECT_TRUE (processor.getAnalyserPath (path, { 0.0f, 0.0f, 400.0f, 200.0f }, 2.0f, true));
+    EXPECT_TRUE (cmn::getAnalyserPath (processor, path, { 0.0f, 0.0f, 400.0f, 200.0f }, 2.0f, true));
 
     processor.releaseResources();
     path.addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_TRUE (processor.getAnalyserPath (path, { 0.0f, 0.0f, 400.0f, 200.0f }, 2.0f, false));
+    EXPECT_TRUE (cmn::getAnalyserPath (processor, path, { 0.0f, 0.0f, 400.0f, 200.0f }, 2.0f, false));
     EXPECT_TRUE (path.isEmpty());
     EXPECT_FALSE (processor.hasNewAnalyserData());
 }

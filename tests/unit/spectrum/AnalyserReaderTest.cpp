@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cmn/spectrum/SpectrumPath.h"
 #include "plugin/CopperhazeProcessor.h"
 #include "tests/unit/spectrum/SpectrumTestHelpers.h"
 
@@ -45,8 +46,8 @@ private:
         {
             processor.hasNewAnalyserData();
             processor.getAnalyserLevel (true);
-            processor.getAnalyserPath (path, bounds, 10.0f, true);
-            processor.getAnalyserPath (path, bounds, 10.0f, false);
+            cmn::getAnalyserPath (processor, path, bounds, 10.0f, true);
+            cmn::getAnalyserPath (processor, path, bounds, 10.0f, false);
             ++reads;
         }
     }
@@ -101,6 +102,14 @@ SineRun runSine (bool withReader)
     if (inputAnalyser == nullptr || outputAnalyser == nullptr)
         return {};
 
+    // The analysers work only while a display reads: this test reads them all along.
+    auto keepReading = [&] {
+        inputAnalyser->noteDisplayRead();
+        outputAnalyser->noteDisplayRead();
+    };
+    keepReading();
+    EXPECT_TRUE (waitUntil ([&] { return inputAnalyser->isAnalysing() && outputAnalyser->isAnalysing(); }));
+
     const double frequency = binFrequency (sineBin, rate, fftSize);
     const auto bounds = curveBounds();
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -131,13 +140,14 @@ SineRun runSine (bool withReader)
             EXPECT_TRUE (waitUntil ([&] { return reader->readsSoFar() > readsBefore + 1; }));
         }
 
+        keepReading();
         processor.processBlock (buffer, midi);
 
         if (block % 4 == 3 && block > 2 * fftSize / blockSize)
         {
             // Let the analysis thread finish the frames this block completed.
             waitUntil ([&] { return inputAnalyser->getNumSamplesWaiting() < fftSize; });
-            processor.getAnalyserPath (curve, bounds, 0.0f, true);
+            cmn::getAnalyserPath (processor, curve, bounds, 0.0f, true);
             result.worstLeakageDb = std::max (result.worstLeakageDb, leakageOf (curve, bounds.getWidth()));
             ++result.curvesRead;
         }
@@ -210,7 +220,7 @@ TEST (AnalyserReaders, AReferenceOutlivesTheAnalysersDeletionAndTheLastHolderFre
     EXPECT_NE (processor.getAnalyser (true), held);
     EXPECT_FALSE (held->isThreadRunning());
     juce::Path path;
-    held->createSpectrumPath (path, curveBounds (400.0f), 10.0f, 20.0f, 20000.0f, minDb, maxDb);
+    cmn::createSpectrumPath (*held, path, curveBounds (400.0f), 10.0f, 20.0f, 20000.0f, minDb, maxDb);
     EXPECT_FALSE (path.isEmpty());
 
     auto current = processor.getAnalyser (false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cmn/spectrum/SpectrumPath.h"
 #include "plugin/CopperhazeProcessor.h"
 #include "tests/unit/spectrum/SpectrumTestHelpers.h"
 
@@ -49,13 +50,16 @@ TEST (AnalyserThroughProcessor, ProcessedSineShowsItsPeakAtItsFrequency)
     // Keep the audio flowing until the input analyser's average holds no more silence from
     // before the sine: its peak is within 4 dB of the sine's -6 dB (y = 18 of 108). An average
     // still mixed with silence is lower and wider, and may peak a pixel aside. (The new-data
-    // flag may come from the output analyser first.)
+    // flag may come from the output analyser first.) Both curves are read all along, as a
+    // display does: the analysers work only while one reads.
     ASSERT_TRUE (waitUntil ([&] {
         processNextBlock();
-        return processor.hasNewAnalyserData() && processor.getAnalyserPath (input, bounds, 0.0f, true) && ! input.isEmpty() && input.getBounds().getY() < 22.0f;
+        const bool fresh = processor.hasNewAnalyserData();
+        cmn::getAnalyserPath (processor, output, bounds, 0.0f, false);
+        return cmn::getAnalyserPath (processor, input, bounds, 0.0f, true) && fresh && ! input.isEmpty() && input.getBounds().getY() < 22.0f;
     }));
 
-    ASSERT_TRUE (processor.getAnalyserPath (output, bounds, 0.0f, false));
+    ASSERT_TRUE (cmn::getAnalyserPath (processor, output, bounds, 0.0f, false));
 
     EXPECT_EQ (peakX (input), (float) axisX (frequency, bounds.getWidth()));
     EXPECT_GT (pointsOf (output).size(), 100u);
@@ -63,7 +67,7 @@ TEST (AnalyserThroughProcessor, ProcessedSineShowsItsPeakAtItsFrequency)
     processor.releaseResources();
     juce::Path afterRelease;
     afterRelease.addRectangle (0, 0, 1, 1);
-    EXPECT_TRUE (processor.getAnalyserPath (afterRelease, bounds, 0.0f, true));
+    EXPECT_TRUE (cmn::getAnalyserPath (processor, afterRelease, bounds, 0.0f, true));
     EXPECT_TRUE (afterRelease.isEmpty());
     EXPECT_FALSE (processor.hasNewAnalyserData());
 }

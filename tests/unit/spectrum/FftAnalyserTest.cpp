@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cmn/spectrum/SpectrumPath.h"
 #include "cmn/spectrum/FftAnalyser.h"
 #include "tests/unit/spectrum/SpectrumTestHelpers.h"
 
@@ -25,7 +26,7 @@ double levelAt (Analyser& analyser, double frequency)
 {
     juce::Path path;
     const auto bounds = curveBounds();
-    analyser.createSpectrumPath (path, bounds, 0.0f, (float) minFreq, (float) maxFreq, minDb, maxDb);
+    cmn::createSpectrumPath (analyser, path, bounds, 0.0f, (float) minFreq, (float) maxFreq, minDb, maxDb);
     return levelAtColumn (path, axisX (frequency, bounds.getWidth()));
 }
 
@@ -47,7 +48,7 @@ std::vector<int> frameStarts (int firstFrame, int lastFrame)
 bool curveIsAtFloor (Analyser& analyser)
 {
     juce::Path path;
-    analyser.createSpectrumPath (path, curveBounds (400.0f), 0.0f, (float) minFreq, (float) maxFreq, minDb, maxDb);
+    cmn::createSpectrumPath (analyser, path, curveBounds (400.0f), 0.0f, (float) minFreq, (float) maxFreq, minDb, maxDb);
     const auto points = pointsOf (path);
     return points.size() > 2 && std::all_of (points.begin(), points.end(), [] (auto p) { return p.y == 108.0f; });
 }
@@ -120,7 +121,7 @@ TEST (FftAnalyserSetup, OnlyTheSpectrumBitStartsTheThreadAndDrawsTheCurve)
     juce::Path path;
     path.addRectangle (1.0f, 2.0f, 3.0f, 4.0f);
     const auto before = path;
-    levelOnly.createSpectrumPath (path, curveBounds(), 10.0f, 20.0f, 20000.0f, minDb, maxDb);
+    cmn::createSpectrumPath (levelOnly, path, curveBounds(), 10.0f, 20.0f, 20000.0f, minDb, maxDb);
     EXPECT_EQ (path, before);
 
     Analyser spectrum (Analyser::spectrumFlag, rate);
@@ -138,14 +139,14 @@ TEST (FftAnalyserSpectrum, FirstFrameAfterEveryPrepareIsDropped)
     std::fill (signal.begin(), signal.begin() + hop, 0.0f);
 
     Analyser analyser (Analyser::spectrumFlag, rate);
-    analyser.prepare (rate, noSilenceBlockSize);
+    ASSERT_TRUE (prepareReading (analyser, rate, noSilenceBlockSize));
     push (analyser, signal);
 
     EXPECT_TRUE (levelReaches (analyser, sineBin, expectedAveragedDb (signal, { hop }, fftSize, sineBin)));
     EXPECT_TRUE (analyser.newDataFlag.exchange (false));
 
     // Again after a new prepare: one more second frame, still no first frame.
-    analyser.prepare (rate, noSilenceBlockSize);
+    ASSERT_TRUE (prepareReading (analyser, rate, noSilenceBlockSize));
     push (analyser, signal);
 
     EXPECT_TRUE (levelReaches (analyser, sineBin, expectedAveragedDb (signal, { hop, hop }, fftSize, sineBin)));
@@ -159,7 +160,7 @@ TEST (FftAnalyserSpectrum, FullScaleSineOnABinShowsMinus6dBOnceFiveFramesAreAver
     EXPECT_NEAR (expected, 20.0 * std::log10 (0.5), 0.01);
 
     Analyser analyser (Analyser::spectrumFlag, rate);
-    analyser.prepare (rate, noSilenceBlockSize);
+    ASSERT_TRUE (prepareReading (analyser, rate, noSilenceBlockSize));
     push (analyser, signal);
 
     EXPECT_TRUE (levelReaches (analyser, sineBin, expected)) << levelAtBin (analyser, sineBin);
@@ -168,8 +169,8 @@ TEST (FftAnalyserSpectrum, FullScaleSineOnABinShowsMinus6dBOnceFiveFramesAreAver
     // The rounded curve is the plain curve with its corners rounded.
     juce::Path plain, rounded;
     const auto bounds = curveBounds (600.0f);
-    analyser.createSpectrumPath (plain, bounds, 0.0f, 20.0f, 20000.0f, minDb, maxDb);
-    analyser.createSpectrumPath (rounded, bounds, 10.0f, 20.0f, 20000.0f, minDb, maxDb);
+    cmn::createSpectrumPath (analyser, plain, bounds, 0.0f, 20.0f, 20000.0f, minDb, maxDb);
+    cmn::createSpectrumPath (analyser, rounded, bounds, 10.0f, 20.0f, 20000.0f, minDb, maxDb);
     EXPECT_EQ (rounded, plain.createPathWithRoundedCorners (10.0f));
     EXPECT_NE (rounded, plain);
 }
@@ -188,7 +189,7 @@ TEST (FftAnalyserSpectrum, StereoIsAnalysedAsTheSumOfItsChannels)
         sum[i] = left[i] + right[i];
 
     Analyser analyser (Analyser::spectrumFlag, rate);
-    analyser.prepare (rate, noSilenceBlockSize);
+    ASSERT_TRUE (prepareReading (analyser, rate, noSilenceBlockSize));
     push (analyser, left, &right);
 
     EXPECT_TRUE (levelReaches (analyser, sineBin, expectedAveragedDb (sum, frameStarts (1, 5), fftSize, sineBin)));
@@ -199,7 +200,7 @@ TEST (FftAnalyserSpectrum, StereoIsAnalysedAsTheSumOfItsChannels)
 TEST (FftAnalyserSpectrum, BlockThatDoesNotFitIsDroppedWhole)
 {
     Analyser analyser (Analyser::spectrumFlag, rate);
-    analyser.prepare (rate, 512); // room for 44099 samples
+    ASSERT_TRUE (prepareReading (analyser, rate, 512)); // room for 44099 samples
     ASSERT_EQ (analyser.getFifoSize(), 44100);
 
     push (analyser, sine (44100, binFrequency (sineBin, rate, fftSize), rate, 1.0));
@@ -212,7 +213,7 @@ TEST (FftAnalyserSpectrum, BlockThatDoesNotFitIsDroppedWhole)
 TEST (FftAnalyserSpectrum, SilenceFedAfterTheUpdatePeriodDecaysTheCurveToTheFloor)
 {
     Analyser analyser (Analyser::spectrumFlag, rate);
-    analyser.prepare (rate, 512);
+    ASSERT_TRUE (prepareReading (analyser, rate, 512));
     push (analyser, sine (fftSize + 5 * hop, binFrequency (sineBin, rate, fftSize), rate, 1.0));
 
     ASSERT_TRUE (waitUntil ([&] { return levelAtBin (analyser, sineBin) > -40.0; }));
@@ -222,11 +223,11 @@ TEST (FftAnalyserSpectrum, SilenceFedAfterTheUpdatePeriodDecaysTheCurveToTheFloo
 TEST (FftAnalyserSpectrum, At32kHzTheCurveEndsAtTheNyquistBin)
 {
     Analyser analyser (Analyser::spectrumFlag, 32000.0);
-    analyser.prepare (32000.0, 512);
+    ASSERT_TRUE (prepareReading (analyser, 32000.0, 512));
 
     juce::Path path;
     const auto bounds = curveBounds (20000.0f);
-    analyser.createSpectrumPath (path, bounds, 0.0f, 20.0f, 20000.0f, minDb, maxDb);
+    cmn::createSpectrumPath (analyser, path, bounds, 0.0f, 20.0f, 20000.0f, minDb, maxDb);
 
     const auto points = pointsOf (path);
     ASSERT_GT (points.size(), 2u);
@@ -237,11 +238,11 @@ TEST (FftAnalyserSpectrum, At32kHzTheCurveEndsAtTheNyquistBin)
 TEST (FftAnalyserSpectrum, CurveStartsAtTheBottomLeftAndTakesOnePointPerPixelColumn)
 {
     Analyser analyser (Analyser::spectrumFlag, rate);
-    analyser.prepare (rate, 512);
+    ASSERT_TRUE (prepareReading (analyser, rate, 512));
 
     const juce::Rectangle<float> bounds (10.0f, 20.0f, 400.0f, 108.0f);
     juce::Path path;
-    analyser.createSpectrumPath (path, bounds, 0.0f, 20.0f, 20000.0f, minDb, maxDb);
+    cmn::createSpectrumPath (analyser, path, bounds, 0.0f, 20.0f, 20000.0f, minDb, maxDb);
 
     std::vector<float> expectedX;
     for (int k = 0; k <= fftSize / 2; ++k)
@@ -273,7 +274,7 @@ TEST (FftAnalyserBlockSizes, LargeAnnouncedBlocksStillGiveASpectrumWithoutSpinni
 {
     constexpr int blockSize = 65536; // longer than a second's FIFO would hold
     Analyser analyser (Analyser::spectrumFlag, rate);
-    analyser.prepare (rate, blockSize);
+    ASSERT_TRUE (prepareReading (analyser, rate, blockSize));
 
     const auto signal = sine (3 * blockSize, binFrequency (sineBin, rate, fftSize), rate, 1.0);
     for (int b = 0; b < 2; ++b)
@@ -292,7 +293,7 @@ TEST (FftAnalyserBlockSizes, LargeAnnouncedBlocksStillGiveASpectrumWithoutSpinni
 TEST (FftAnalyserBlockSizes, ZeroAnnouncedBlockSizeStillDecaysWithoutSpinning)
 {
     Analyser analyser (Analyser::spectrumFlag, rate);
-    analyser.prepare (rate, 0);
+    ASSERT_TRUE (prepareReading (analyser, rate, 0));
     push (analyser, sine (fftSize + 5 * hop, binFrequency (sineBin, rate, fftSize), rate, 1.0));
 
     ASSERT_TRUE (waitUntil ([&] { return levelAtBin (analyser, sineBin) > -40.0; }));

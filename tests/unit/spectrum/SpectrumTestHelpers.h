@@ -112,6 +112,17 @@ inline bool waitUntil (const std::function<bool()>& condition, double deadlineSe
     return true;
 }
 
+/** Prepares the analyser as a display reads it: the analysis works only while one reads, and
+    a read before prepare keeps the stream that prepare starts (its first frame is dropped).
+    Returns once the analysis runs (at once without the spectrum). */
+template <typename Analyser>
+bool prepareReading (Analyser& analyser, double sampleRate, int blockSize)
+{
+    analyser.noteDisplayRead();
+    analyser.prepare (sampleRate, blockSize);
+    return (analyser.analysisFlags & Analyser::spectrumFlag) == 0 || waitUntil ([&] { return analyser.isAnalysing(); });
+}
+
 /** CPU time a running thread has used so far, in seconds (ThreadCpuTime.cpp). */
 double threadCpuSeconds (juce::Thread& thread);
 }

@@ -10,10 +10,20 @@ using namespace copperhaze::test;
 
 namespace
 {
+/** The processor's messages apart from the slot notices, which it sends after every update
+    that may have changed the slots; those are counted. */
 struct ActionRecorder : juce::ActionListener
 {
-    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+    void actionListenerCallback (const juce::String& message) override
+    {
+        if (message == cmn::PluginProcessor::abSlotsChangedMessage)
+            ++slotNotices;
+        else
+            messages.add (message);
+    }
+
     juce::StringArray messages;
+    int slotNotices = 0;
 };
 }
 
@@ -66,6 +76,30 @@ TEST_F (ABStates, SwitchLoadsTheOtherSlotAndUndoComesBack)
     EXPECT_EQ (recorder.messages, juce::StringArray ({ "ABSC", "ABSC", "ABSC" }));
 }
 
+TEST_F (ABStates, EditsAndRestoresTellTheSlotsMayHaveChangedOncePerUpdate)
+{
+    // Two edits before the message thread runs: one update, one notice.
+    set ("drive", 0.2f);
+    set ("warmth", 0.7f);
+    runPendingMessages();
+    EXPECT_EQ (recorder.slotNotices, 1);
+
+    // A host thread's automation reaches the slot through the polled update, and so does the notice.
+    std::thread host ([this] { set ("level", 0.3f); });
+    host.join();
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return recorder.slotNotices == 2; }, 5000)) << recorder.slotNotices;
+
+    // A restore that moves no parameter still replaces the slots: a notice too.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return recorder.slotNotices == 3; }, 5000)) << recorder.slotNotices;
+
+    // Nothing changed: nothing more.
+    pumpMessagesFor (100);
+    EXPECT_EQ (recorder.slotNotices, 3);
+}
+
 TEST_F (ABStates, SwitchingBackAndForthKeepsEachSlotsEdits)
 {
     set ("level", 0.1f);
@@ -112,14 +146,32 @@ TEST_F (ABStates, SyncCopiesTheCurrentStateOntoTheOtherSlotAndUndoPutsItBack)
     EXPECT_DOUBLE_EQ (processor.getABSlot (0).getDoubleAttribute ("extra_heat"), (double) 0.8f);
 }
 
-TEST_F (ABStates, SlotEqualityComparesTagsAndAttributesInAnyOrder)
+TEST_F (ABStates, SlotEqualityComparesAttributesInAnyOrderButNotTags)
 {
     EXPECT_TRUE (processor.areABStatesEqual());
 
+    // A slot left by a switch, or by a closing editor, is tagged "ab_state": still the same state.
     auto renamed = processor.getABSlot (1);
     renamed.setTagName ("ab_state");
     processor.setABSlot (1, renamed);
+    EXPECT_TRUE (processor.areABStatesEqual());
+
+    auto changed = renamed;
+    changed.setAttribute ("drive", 0.25);
+    processor.setABSlot (1, changed);
     EXPECT_FALSE (processor.areABStatesEqual());
+
+    auto withoutOne = renamed;
+    withoutOne.removeAttribute ("drive");
+    processor.setABSlot (1, withoutOne);
+    EXPECT_FALSE (processor.areABStatesEqual());
+
+    // Switching to B and back changes no value, only the tags.
+    processor.setABSlot (1, processor.getABSlot (0));
+    processor.switchToBState();
+    processor.switchToAState();
+    runPendingMessages();
+    EXPECT_TRUE (processor.areABStatesEqual());
 
     const auto slotA = processor.getABSlot (0);
     juce::XmlElement reordered (slotA.getTagName());

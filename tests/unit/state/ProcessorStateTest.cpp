@@ -175,6 +175,17 @@ TEST_F (ProcessorState, BadChunksChangeNothingNotEvenTheUndoHistory)
     for (int i = 0; i < 100000; ++i)
         deep += "<a>";
 
+    // A slot with a flood of attributes (JUCE's readers look each one up along a list), and
+    // a chunk far beyond any this plug-in writes (the million attributes take about 14 MB).
+    auto withSlotAttributes = [] (int count) {
+        std::string text = "<state><params/><otherState/><ab_state";
+        for (int i = 0; i < count; ++i)
+            text += " p" + std::to_string (i) + "=\"0.5\"";
+        return chunkOfText (text + "/><ab_state/></state>");
+    };
+    const auto millionAttributes = withSlotAttributes (1000000);
+    ASSERT_GT (millionAttributes.getSize(), 13000000u);
+
     const std::vector<std::pair<std::string, juce::MemoryBlock>> cases {
         { "empty", {} },
         { "8 bytes", juce::MemoryBlock (validBytes, 8) },
@@ -188,6 +199,11 @@ TEST_F (ProcessorState, BadChunksChangeNothingNotEvenTheUndoHistory)
         { "DOCTYPE with entities", chunkOfText ("<!DOCTYPE state [<!ENTITY a \"&a;&a;\">]><state><params/></state>") },
         { "hostile nesting", chunkOfText (deep) },
         { "attribute named twice", chunkOfText ("<state><params><PARAM id=\"drive\" value=\"0\" value=\"90\"/></params></state>") },
+        { "10,000 attributes", withSlotAttributes (10000) },
+        { "40,000 attributes", withSlotAttributes (40000) },
+        { "1,000,000 attributes in 14 MB", millionAttributes },
+        { "14 MB in one value", chunkOfText ("<state><params/><otherState preset_uid=\"" + std::string (14000000, 'x') + "\"/></state>") },
+        { "a flood of elements", chunkOfText ("<state><params>" + juce::String::repeatedString ("<PARAM id=\"drive\" value=\"90\"/>", 100000).toStdString() + "</params></state>") },
     };
 
     for (const auto& [name, chunk] : cases)
@@ -211,6 +227,25 @@ TEST_F (ProcessorState, BadChunksChangeNothingNotEvenTheUndoHistory)
     processor.setStateInformation (nullptr, 100);
     EXPECT_EQ (save (processor), valid);
     EXPECT_TRUE (processor.canUndo());
+}
+
+TEST_F (ProcessorState, TheLongestPresetUidSurvivesTheChunkLimits)
+{
+    // A uid comes from a preset file and goes into the chunk three times, escaped: quotes grow
+    // six-fold. What this plug-in writes, it reads back.
+    const auto uid = juce::String::repeatedString ("\"", (int) cmn::maxPresetFileSize);
+    processor.setCurrentPresetUid (uid);
+    processor.syncABStates();
+    runPendingMessages();
+
+    const auto saved = save (processor);
+    CopperhazeProcessor other;
+    runPendingMessages();
+    restore (other, saved);
+    EXPECT_EQ (other.getCurrentPresetUid(), uid);
+    EXPECT_EQ (other.getABSlot (0).getStringAttribute ("uid"), uid);
+    EXPECT_EQ (other.getABSlot (1).getStringAttribute ("uid"), uid);
+    EXPECT_EQ (save (other), saved);
 }
 
 TEST_F (ProcessorState, MissingChildrenKeepTheirValuesAndSideValuesFallBackToDefaults)

@@ -1,6 +1,7 @@
 // Reading XML and numbers from chunks and preset files, which may come from anywhere.
 #include <gtest/gtest.h>
 
+#include "cmn/core/PresetFiles.h"
 #include "cmn/core/SafeXml.h"
 #include "cmn/core/StateChunk.h"
 
@@ -72,6 +73,40 @@ TEST (SafeXml, RefusesDoctypesAndHostileNestingButReadsOrdinaryDocuments)
     EXPECT_EQ (unknown->getStringAttribute ("v"), "secret");
 }
 
+TEST (SafeXml, ElementsAndAttributesAreCountedBeforeParsingAndCappedAtTheLimits)
+{
+    auto withAttributes = [] (int count, const std::string& prefix = "a") {
+        std::string text = "<e";
+        for (int i = 0; i < count; ++i)
+            text += " " + prefix + std::to_string (i) + "=\"0.5\"";
+        return text + "/>";
+    };
+    auto withElements = [] (int count) { return "<e>" + repeat ("<c/>", count - 1) + "</e>"; };
+
+    const std::pair<std::string, cmn::XmlShape> shapes[] = {
+        { "", { 0, 0, 0 } },
+        { "<a x=\"1\" y='2'><b z=\"=\"/><c/></a>", { 2, 3, 2 } }, // "=" inside a value is text
+        { "<a><!-- <b x=\"1\" y=\"2\"> --><![CDATA[<c d=\"1\">]]></a>", { 1, 1, 0 } },
+        { withAttributes (300), { 1, 1, 300 } },
+    };
+
+    for (const auto& [text, shape] : shapes)
+    {
+        const auto found = cmn::measureXml (text);
+        EXPECT_EQ (found.depth, shape.depth) << text.substr (0, 60);
+        EXPECT_EQ (found.elements, shape.elements) << text.substr (0, 60);
+        EXPECT_EQ (found.mostAttributes, shape.mostAttributes) << text.substr (0, 60);
+    }
+
+    EXPECT_NE (cmn::parseXmlSafely (withAttributes (cmn::maxXmlAttributesPerElement)), nullptr);
+    EXPECT_EQ (cmn::parseXmlSafely (withAttributes (cmn::maxXmlAttributesPerElement + 1)), nullptr);
+    EXPECT_NE (cmn::parseXmlSafely (withElements (cmn::maxXmlElements)), nullptr);
+    EXPECT_EQ (cmn::parseXmlSafely (withElements (cmn::maxXmlElements + 1)), nullptr);
+
+    // A name repeated in a full element.
+    EXPECT_EQ (cmn::parseXmlSafely ("<e a0=\"1\"" + withAttributes (cmn::maxXmlAttributesPerElement - 1).substr (2)), nullptr);
+}
+
 TEST (SafeXml, NumbersMustBeFinite)
 {
     const std::pair<const char*, double> good[] = { { "0.5", 0.5 }, { " 1.0", 1.0 }, { "-3", -3.0 }, { "1e-3", 0.001 }, { "25e0000001", 250.0 } };
@@ -107,4 +142,59 @@ TEST (StateChunk, ReadsJucesFormatAndCutsTheTextToTheBytesPresent)
     out.writeString ("<state/>");
     const auto block = out.getMemoryBlock();
     EXPECT_NE (cmn::readStateChunk (block.getData(), (int) block.getSize()), nullptr);
+}
+
+TEST (StateChunk, TextLongerThanTheLimitIsRefused)
+{
+    // One long attribute value: a single element, so only the length speaks against it.
+    auto chunkWithValueOf = [] (size_t textSize) {
+        const std::string head = "<state v=\"", tail = "\"/>";
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) cmn::stateChunkMagic);
+        out.writeInt ((int) textSize);
+        out.writeString (head + std::string (textSize - head.size() - tail.size(), 'x') + tail);
+        return out.getMemoryBlock();
+    };
+
+    const auto atLimit = chunkWithValueOf (cmn::maxStateChunkTextSize);
+    EXPECT_NE (cmn::readStateChunk (atLimit.getData(), (int) atLimit.getSize()), nullptr);
+
+    const auto beyond = chunkWithValueOf (cmn::maxStateChunkTextSize + 1);
+    EXPECT_EQ (cmn::readStateChunk (beyond.getData(), (int) beyond.getSize()), nullptr);
+}
+
+TEST (PresetFileLimits, FloodsOfAttributesAndOversizedFilesAreRefusedAndTheTargetKept)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+    auto write = [&] (const char* name, const std::string& text) {
+        auto file = folder.getFile().getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (text.data(), text.size()));
+        return file;
+    };
+    auto withAttributes = [] (int count) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P";
+        for (int i = 0; i < count; ++i)
+            text += " p" + std::to_string (i) + "=\"0.5\"";
+        return text + "/>";
+    };
+
+    juce::XmlElement target ("kept");
+    target.setAttribute ("drive", 0.25);
+    const juce::XmlElement before (target);
+
+    const std::pair<const char*, std::string> refused[] = {
+        { "10000.cz_preset", withAttributes (10000) },
+        { "40000.cz_preset", withAttributes (40000) },
+        { "oversized.cz_preset", "<P v=\"" + std::string ((size_t) cmn::maxPresetFileSize, 'x') + "\"/>" },
+    };
+
+    for (const auto& [name, text] : refused)
+    {
+        EXPECT_FALSE (cmn::loadPresetFile (write (name, text), target)) << name;
+        EXPECT_TRUE (target.isEquivalentTo (&before, false)) << name;
+    }
+
+    EXPECT_TRUE (cmn::loadPresetFile (write ("ordinary.cz_preset", withAttributes (8)), target));
+    EXPECT_EQ (target.getTagName(), "P");
 }

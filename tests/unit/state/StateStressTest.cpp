@@ -104,6 +104,12 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
     // legitimately end with the action's values, so only the others are checked for equality.
     std::atomic<int> actionEpoch { 0 };
 
+    // Every other round the worker asks for quiet: the message thread finishes its action and
+    // then only runs the processor's own messages until the round is over. Such rounds are
+    // checked however the machine's load spreads the threads; the others overlap actions as
+    // they come, and are checked when none came.
+    std::atomic<bool> quietWanted { false }, quiet { false };
+
     std::thread audioThread ([&] {
         juce::AudioBuffer<float> block (2, 64);
         juce::MidiBuffer midi;
@@ -129,6 +135,7 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
     constexpr int minIterations = 100, maxIterations = 20000;
     constexpr juce::uint32 timeLimitMs = 3000, hangLimitMs = 120000;
     std::atomic<int> iterations { 0 }, checkedIterations { 0 }, mismatches { 0 };
+    std::atomic<bool> quietBroken { false };
     std::string firstMismatch;
 
     std::thread worker ([&] {
@@ -142,6 +149,16 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
 
         while (keepGoing())
         {
+            const bool quietRound = iterations % 2 == 0;
+
+            if (quietRound)
+            {
+                quietWanted = true;
+
+                while (! quiet && ! stop)
+                    std::this_thread::yield();
+            }
+
             const auto epochBefore = actionEpoch.load();
             const auto before = Values::of (processor);
 
@@ -162,7 +179,12 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
                 if (! difference.empty() && mismatches++ == 0)
                     firstMismatch = difference;
             }
+            else if (quietRound)
+            {
+                quietBroken = true;
+            }
 
+            quietWanted = false;
             ++iterations;
         }
 
@@ -174,6 +196,17 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
     for (int step = 0; ! stop; ++step)
     {
         copperhaze::test::runPendingMessages();
+
+        if (quietWanted)
+        {
+            quiet = true;
+
+            while (quietWanted && ! stop)
+                copperhaze::test::runPendingMessages();
+
+            quiet = false;
+            continue;
+        }
 
         ++actionEpoch;
         runUserAction (processor, step, random);
@@ -192,7 +225,8 @@ TEST (StateStress, SaveAndRestoreOnAWorkerBesideAudioAndMessageThreadWork)
 
     EXPECT_EQ (mismatches, 0) << firstMismatch;
     EXPECT_GE (iterations, minIterations);
-    EXPECT_GE (checkedIterations, iterations / 4);
+    EXPECT_FALSE (quietBroken) << "a user action ran in a round that asked for quiet";
+    EXPECT_GE (checkedIterations, iterations / 2);
     EXPECT_FALSE (audioFailed);
 
     // Afterwards everything still works on the message thread: a restore on another thread has

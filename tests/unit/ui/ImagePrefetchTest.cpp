@@ -1,5 +1,6 @@
-// Image resources decoded ahead on threads of their own while an editor is built: each prefetched
-// image is handed out once, to the first load of its id, and is the same image a load decodes.
+// Image resources decoded ahead on threads of their own, once for the process: every load of a
+// prefetched id shares the prefetch's image, which is the image a load decodes, also when the
+// load comes while it is still being decoded.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -8,7 +9,7 @@
 #include "cmn/ui/ImagePrefetch.h"
 #include "cmn/ui/ResourceIds.h"
 #include "cmn/ui/SpriteSheet.h"
-#include "tests/unit/ui/ImageComparison.h"
+#include "tests/common/ImageComparison.h"
 
 using copperhaze::test::samePixels;
 
@@ -20,38 +21,28 @@ bool sameStorage (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-TEST (ImagePrefetch, eachImageIsHandedOutOnceAndIsTheImageALoadDecodes)
+TEST (ImagePrefetch, everyLoadSharesThePrefetchedImageWhichIsTheImageALoadDecodes)
 {
     const int ids[] = { cmn::ResId::controlPanel, cmn::ResId::tubeGlow, cmn::ResId::switchStates, cmn::ResId::productCard };
-    const cmn::ImagePrefetch prefetch ({ ids[0], ids[1], ids[2], ids[3] });
-
-    for (const auto id : ids)
-    {
-        SCOPED_TRACE (id);
-        const auto prefetched = cmn::BinResManager::getImage (id);
-        const auto fresh = cmn::BinResManager::decodeImage (id);
-        ASSERT_TRUE (prefetched.isValid());
-        EXPECT_TRUE (samePixels (prefetched, fresh));
-
-        // Nothing is kept: the next load of the id decodes anew.
-        const auto again = cmn::BinResManager::getImage (id);
-        EXPECT_TRUE (samePixels (again, fresh));
-        EXPECT_FALSE (sameStorage (again, prefetched));
-        EXPECT_FALSE (cmn::ImagePrefetch::take (id).isValid());
-    }
-}
-
-TEST (ImagePrefetch, onlyALivePrefetchHandsOutImages)
-{
-    EXPECT_FALSE (cmn::ImagePrefetch::take (cmn::ResId::logo).isValid());
 
     {
-        // Never taken: the prefetch waits for its decoding and lets the image go.
-        const cmn::ImagePrefetch prefetch ({ cmn::ResId::logo, cmn::ResId::knobLevelStrip });
+        const cmn::ImagePrefetch prefetch ({ ids[0], ids[1], ids[2], ids[3] });
+
+        for (const auto id : ids)
+        {
+            SCOPED_TRACE (id);
+            const auto prefetched = cmn::BinResManager::getImage (id);
+            ASSERT_TRUE (prefetched.isValid());
+            EXPECT_TRUE (samePixels (prefetched, cmn::BinResManager::decodeImage (id)));
+
+            // A reopening editor loads it again: the same pixels, not decoded a second time.
+            EXPECT_TRUE (sameStorage (cmn::BinResManager::getImage (id), prefetched));
+        }
     }
 
-    EXPECT_FALSE (cmn::ImagePrefetch::take (cmn::ResId::logo).isValid());
-    EXPECT_TRUE (cmn::BinResManager::getImage (cmn::ResId::logo).isValid());
+    // Once the prefetch is gone, a load decodes anew.
+    EXPECT_FALSE (cmn::ImagePrefetch::getDecoded (ids[0]).isValid());
+    EXPECT_TRUE (samePixels (cmn::BinResManager::getImage (ids[0]), cmn::BinResManager::decodeImage (ids[0])));
 }
 
 TEST (ImagePrefetch, idsThatAreNoImageGiveNullImagesAsALoadDoes)
@@ -63,39 +54,62 @@ TEST (ImagePrefetch, idsThatAreNoImageGiveNullImagesAsALoadDoes)
     EXPECT_FALSE (cmn::BinResManager::getImage (cmn::ResId::regularFont).isValid());
 }
 
-TEST (ImagePrefetch, twoLivePrefetchesOfOneIdEachHandOutTheirOwn)
+TEST (ImagePrefetch, loadsOnTwoThreadsWhileDecodingBothWaitForTheOneImage)
 {
-    const cmn::ImagePrefetch first ({ cmn::ResId::logo });
-    const cmn::ImagePrefetch second ({ cmn::ResId::logo });
-
-    const auto a = cmn::ImagePrefetch::take (cmn::ResId::logo);
-    const auto b = cmn::ImagePrefetch::take (cmn::ResId::logo);
-    ASSERT_TRUE (a.isValid());
-    ASSERT_TRUE (b.isValid());
-    EXPECT_FALSE (sameStorage (a, b));
-    EXPECT_FALSE (cmn::ImagePrefetch::take (cmn::ResId::logo).isValid());
-}
-
-TEST (ImagePrefetch, aTakeOnAnotherThreadWaitsForTheImage)
-{
-    const cmn::ImagePrefetch prefetch ({ cmn::ResId::knobLevelStrip });
-    juce::Image taken;
-    std::thread other ([&taken] { taken = cmn::ImagePrefetch::take (cmn::ResId::knobLevelStrip); });
+    // Loaded at once after the start, as by an editor a host opens right after loading the
+    // plug-in: the largest image is surely still being decoded.
+    const cmn::ImagePrefetch prefetch ({ cmn::ResId::knobLevelStrip, cmn::ResId::controlPanel });
+    juce::Image onOtherThread;
+    std::thread other ([&onOtherThread] { onOtherThread = cmn::ImagePrefetch::getDecoded (cmn::ResId::knobLevelStrip); });
+    const auto here = cmn::ImagePrefetch::getDecoded (cmn::ResId::knobLevelStrip);
     other.join();
 
-    EXPECT_EQ (taken.getBounds(), juce::Rectangle<int> (0, 0, 100, 12700));
-    EXPECT_FALSE (cmn::ImagePrefetch::take (cmn::ResId::knobLevelStrip).isValid());
+    ASSERT_TRUE (here.isValid());
+    EXPECT_TRUE (sameStorage (here, onOtherThread));
+    EXPECT_TRUE (samePixels (here, cmn::BinResManager::decodeImage (cmn::ResId::knobLevelStrip)));
 }
 
-TEST (ImagePrefetch, aStripFromTheResourceTableTakesThePrefetchedImageAndGivenBytesDoNot)
+TEST (ImagePrefetch, everyInstanceSharesTheOneLivePrefetchAndANewOneFollowsTheLast)
+{
+    auto first = cmn::ImagePrefetch::share ({ cmn::ResId::logo });
+    auto second = cmn::ImagePrefetch::share ({ cmn::ResId::logo });
+    EXPECT_EQ (first, second);
+
+    const auto image = cmn::ImagePrefetch::getDecoded (cmn::ResId::logo);
+    ASSERT_TRUE (image.isValid());
+
+    first.reset();
+    EXPECT_TRUE (sameStorage (cmn::ImagePrefetch::getDecoded (cmn::ResId::logo), image));
+
+    second.reset();
+    EXPECT_FALSE (cmn::ImagePrefetch::getDecoded (cmn::ResId::logo).isValid());
+
+    const auto third = cmn::ImagePrefetch::share ({ cmn::ResId::logo });
+    EXPECT_TRUE (samePixels (cmn::ImagePrefetch::getDecoded (cmn::ResId::logo), image));
+}
+
+TEST (ImagePrefetch, aPrefetchEndedAtOnceLeavesLoadsToDecodeThemselves)
+{
+    {
+        // A scanning host's instance: made and ended at once, nothing of it is waited for long.
+        const cmn::ImagePrefetch prefetch (std::vector<int> (16, cmn::ResId::knobLevelStrip));
+    }
+
+    EXPECT_TRUE (samePixels (cmn::BinResManager::getImage (cmn::ResId::knobLevelStrip),
+                             cmn::BinResManager::decodeImage (cmn::ResId::knobLevelStrip)));
+}
+
+TEST (ImagePrefetch, aStripFromTheResourceTableSharesThePrefetchedImageAndGivenBytesDoNot)
 {
     ASSERT_FALSE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
-    const cmn::ImagePrefetch prefetch ({ cmn::ResId::knobStrip, cmn::ResId::knobStrip });
+    const cmn::ImagePrefetch prefetch ({ cmn::ResId::knobStrip });
+    const auto prefetched = cmn::ImagePrefetch::getDecoded (cmn::ResId::knobStrip);
 
     {
         const auto size = (size_t) cmn::BinResManager::getPackedSize (cmn::ResId::knobStrip);
         const cmn::SpriteSheet fromBytes (cmn::ResId::knobStrip, cmn::BinResManager::getResourceData (cmn::ResId::knobStrip), size);
         ASSERT_TRUE (fromBytes.getImage().isValid());
+        EXPECT_FALSE (sameStorage (fromBytes.getImage(), prefetched));
     }
 
     ASSERT_FALSE (cmn::SpriteSheet::isCached (cmn::ResId::knobStrip));
@@ -103,8 +117,5 @@ TEST (ImagePrefetch, aStripFromTheResourceTableTakesThePrefetchedImageAndGivenBy
     const cmn::SpriteSheet sheet (cmn::ResId::knobStrip);
     EXPECT_TRUE (samePixels (sheet.getImage(), cmn::BinResManager::decodeImage (cmn::ResId::knobStrip)));
     EXPECT_EQ (sheet.getNumFrames(), 127);
-
-    // The bytes-given sheet took nothing and the table's sheet took one: one of the two is left.
-    EXPECT_TRUE (cmn::ImagePrefetch::take (cmn::ResId::knobStrip).isValid());
-    EXPECT_FALSE (cmn::ImagePrefetch::take (cmn::ResId::knobStrip).isValid());
+    EXPECT_TRUE (sameStorage (sheet.getImage(), prefetched));
 }

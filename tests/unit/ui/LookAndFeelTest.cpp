@@ -129,8 +129,12 @@ TEST_F (LookAndFeel, fontsAreTheEmbeddedRobotoPair)
     const auto boldName = lf.boldFont.getTypefacePtr()->getName() + " " + lf.boldFont.getTypefacePtr()->getStyle();
     EXPECT_EQ (boldName.trim(), "Roboto Bold");
 
-    // Once the frame's look-and-feel is the default one, plain default fonts are Roboto.
-    juce::LookAndFeel::setDefaultLookAndFeel (&lf);
+    // Once the frame's look-and-feel is the default one, plain default fonts are Roboto, also
+    // those resolved before, under JUCE's own default (as a dialog shown before any editor does).
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    const auto juceDefaultFace = juce::Font (16.0f).getTypefacePtr()->getName();
+    cmn::PluginLookAndFeel::makeDefault();
+    EXPECT_NE (juceDefaultFace, "Roboto");
     EXPECT_EQ (juce::Font (16.0f).getTypefacePtr()->getName(), "Roboto");
     EXPECT_EQ (lf.font.getTypefacePtr()->getName(), "Roboto");
     EXPECT_LT (lf.font.getStringWidthFloat ("Copperhaze"), lf.boldFont.getStringWidthFloat ("Copperhaze"));

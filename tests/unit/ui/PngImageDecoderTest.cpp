@@ -8,7 +8,7 @@
 #include "cmn/ui/BinResManager.h"
 #include "cmn/ui/PngImageDecoder.h"
 #include "cmn/ui/ResourceIds.h"
-#include "tests/unit/ui/ImageComparison.h"
+#include "tests/common/ImageComparison.h"
 
 using copperhaze::test::samePixels;
 

@@ -1,4 +1,4 @@
-#include "cmn/core/PluginPresetManagerDialogs.h"
+#include "cmn/ui/PluginPresetManagerDialogs.h"
 
 #include "cmn/ui/FullClientDialog.h"
 #include "cmn/ui/PluginLookAndFeel.h"
@@ -104,12 +104,25 @@ PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName (PluginPrese
     };
     addAndMakeVisible (nameEditor);
 
+    // A name that cannot be saved (blank, or deeper than the list shows) cannot be confirmed.
+    nameEditor.onTextChange = [this] { updateOkButton(); };
+
     okButton.onClick = [this] { okClicked(); };
     cancelButton.onClick = [this] { cancelClicked(); };
     addAndMakeVisible (okButton);
     addAndMakeVisible (cancelButton);
+    updateOkButton();
 
     setSize (400, 180);
+}
+
+void PluginPresetManager::AskUserAboutPresetName::updateOkButton()
+{
+    auto* m = manager.get();
+    const auto problem = m != nullptr ? m->checkTypedName (nameEditor.getText()) : juce::String();
+
+    okButton.setEnabled (problem.isEmpty());
+    okButton.setTooltip (problem);
 }
 
 // A callback still held (Cancel, Escape, a click outside) is deleted without being called.
@@ -138,7 +151,7 @@ void PluginPresetManager::AskUserAboutPresetName::resized()
 
 void PluginPresetManager::AskUserAboutPresetName::okClicked()
 {
-    if (std::exchange (answered, true))
+    if (! okButton.isEnabled() || std::exchange (answered, true))
         return;
 
     const auto name = nameEditor.getText();
@@ -169,8 +182,14 @@ void PluginPresetManager::AskUserAboutPresetName::cancelClicked()
 
 //==============================================================================
 PluginPresetManager::AskUserAboutSaveChanges::AskUserAboutSaveChanges (PluginEditor&, PluginPresetManager& m, int target, bool asNew)
-    : manager (&m), presetCombo (m.getPresetCombo()), targetItemId (target), saveAsNew (asNew)
+    : manager (&m), presetCombo (m.getPresetCombo()), saveAsNew (asNew)
 {
+    // Kept by uid: item ids change when the list does while the question is open.
+    PresetInfo info;
+
+    if (target > 0 && m.findPresetByItemId (target, info))
+        targetUid = info.uid;
+
     yesButton.onClick = [this] { yesClicked(); };
     noButton.onClick = [this] { noClicked(); };
     cancelButton.onClick = [this] { cancelClicked(); };
@@ -205,7 +224,7 @@ void PluginPresetManager::AskUserAboutSaveChanges::yesClicked()
 
     closeOverlayOf (*this);
 
-    juce::MessageManager::callAsync ([weakManager = manager, target = targetItemId, asNew = saveAsNew] {
+    juce::MessageManager::callAsync ([weakManager = manager, uid = targetUid, asNew = saveAsNew] {
         auto* m = weakManager.get();
 
         if (m == nullptr || comboOf (*m) == nullptr)
@@ -213,23 +232,20 @@ void PluginPresetManager::AskUserAboutSaveChanges::yesClicked()
 
         if (asNew)
         {
-            if (target <= 0)
-            {
+            if (uid.isEmpty())
                 m->savePresetAs (nullptr);
-                return;
-            }
+            else
+                m->savePresetAs (new SelectAfterSaveCallback (*m, uid));
 
-            // Saving under a new name renumbers the items: remember the target by its uid.
-            PresetInfo info;
-            const auto uid = m->findPresetByItemId (target, info) ? info.uid : juce::String();
-            m->savePresetAs (new SelectAfterSaveCallback (*m, uid));
             return;
         }
 
         // Leaving after a failed save would drop the changes the user just asked to keep.
-        if (m->savePreset() && target > 0)
+        PresetInfo target;
+
+        if (m->savePreset() && m->findPresetByUid (uid, target))
             if (auto* combo = comboOf (*m))
-                combo->setSelectedId (target, juce::sendNotificationAsync);
+                combo->setSelectedId (target.itemId, juce::sendNotificationAsync);
     });
 }
 
@@ -240,11 +256,15 @@ void PluginPresetManager::AskUserAboutSaveChanges::noClicked()
 
     closeOverlayOf (*this);
 
-    juce::MessageManager::callAsync ([weakManager = manager, weakCombo = presetCombo, target = targetItemId] {
+    juce::MessageManager::callAsync ([weakManager = manager, weakCombo = presetCombo, uid = targetUid] {
         auto* combo = dynamic_cast<juce::ComboBox*> (weakCombo.getComponent());
+        auto* m = weakManager.get();
+        PresetInfo info;
 
-        if (weakManager.get() == nullptr || combo == nullptr || target <= 0)
+        if (m == nullptr || combo == nullptr || ! m->findPresetByUid (uid, info) || info.itemId <= 0)
             return;
+
+        const auto target = info.itemId;
 
         // Going to the preset the combo box already shows must still count as a change: that
         // is how "No" reloads the current preset and drops its changes.

@@ -1,47 +1,49 @@
-// The processor's dialog hooks: messages and questions open as overlays inside the editor.
+// The processor's dialog hooks: messages and questions open inside the editor, through the
+// dialog host it implements, so that the processor never knows how they are drawn.
+#include "cmn/core/EditorDialogHost.h"
 #include "cmn/core/PluginProcessor.h"
-#include "cmn/ui/FullClientDialog.h"
 
 namespace cmn
 {
 
 namespace
 {
-    using BoxFunction = void (*) (juce::Component*, const juce::String&, const juce::String&,
-                                  juce::ModalComponentManager::Callback*, const juce::String&);
+    EditorDialogHost* findDialogHost (PluginProcessor& processor)
+    {
+        return dynamic_cast<EditorDialogHost*> (processor.getActiveEditor());
+    }
 
     /** Posts a message box for this processor. Hosts may hold several instances, and the most
         recently constructed one is not necessarily the one asking: the post keeps a weak
         reference to the asking processor and opens the box over that processor's own editor,
         found when the post runs. With the processor or its editor gone, nothing is shown. */
-    void postBoxFor (PluginProcessor& processor, BoxFunction showBox, const juce::String& text,
-                     std::function<void (int)> callback, const juce::String& caption)
+    void postBoxFor (PluginProcessor& processor, bool withCancel, const juce::String& text,
+                     std::function<void (int)> callback, const juce::String& buttonText)
     {
-        juce::MessageManager::callAsync ([weakProcessor = juce::WeakReference<PluginProcessor> (&processor), showBox,
-                                          text, callback = std::move (callback), caption]() mutable {
+        juce::MessageManager::callAsync ([weakProcessor = juce::WeakReference<PluginProcessor> (&processor), withCancel,
+                                          text, callback = std::move (callback), buttonText]() mutable {
             auto* owner = weakProcessor.get();
-            auto* editor = owner != nullptr ? owner->getActiveEditor() : nullptr;
+            auto* host = owner != nullptr ? findDialogHost (*owner) : nullptr;
 
-            if (editor == nullptr)
+            if (host == nullptr)
                 return;
 
             auto* resultCallback = callback != nullptr ? juce::ModalCallbackFunction::create (std::move (callback))
                                                        : nullptr;
-            showBox (editor, owner->getPluginDisplayName(), text, resultCallback, caption);
+            host->showMessageBox (owner->getPluginDisplayName(), text, buttonText, withCancel, resultCallback);
         });
     }
 }
 
-// Dialogs open as overlays inside the active editor.
 bool PluginProcessor::showDialogInEditor (const juce::String& title, juce::Component* content,
                                           const FullClientDialogOptions& options)
 {
-    auto* editor = getActiveEditor();
+    auto* host = findDialogHost (*this);
 
-    if (editor == nullptr)
+    if (host == nullptr)
         return false;
 
-    FullClientDialog::show (editor, title, content, options);
+    host->showDialog (title, content, options);
     return true;
 }
 
@@ -51,7 +53,7 @@ void PluginProcessor::showQuestionAsync (const juce::String& text, std::function
     if (text.isEmpty())
         return;
 
-    postBoxFor (*this, &FullClientDialog::MessageBox::showWithCancel, text, std::move (callback), buttonText);
+    postBoxFor (*this, true, text, std::move (callback), buttonText);
 }
 
 void PluginProcessor::showMessageAsync (const juce::String& text, std::function<void (int)> callback)
@@ -59,7 +61,7 @@ void PluginProcessor::showMessageAsync (const juce::String& text, std::function<
     if (text.isEmpty())
         return;
 
-    postBoxFor (*this, &FullClientDialog::MessageBox::show, text, std::move (callback), "OK");
+    postBoxFor (*this, false, text, std::move (callback), "OK");
 }
 
 } // namespace cmn

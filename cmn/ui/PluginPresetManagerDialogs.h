@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cmn/core/PluginPresetManager.h"
+#include "cmn/ui/PluginPresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,6 +35,7 @@ public:
 private:
     void okClicked();
     void cancelClicked();
+    void updateOkButton();
 
     std::unique_ptr<juce::ModalComponentManager::Callback> callback;
     juce::WeakReference<PluginPresetManager> manager;
@@ -49,7 +50,8 @@ private:
 
 /** Asks what to do with unsaved changes before another preset is loaded ("Preset has changes").
     "Yes" saves (as a new preset when the current one is not the user's) and goes to the target
-    only once the save succeeded; "No" goes to the target and drops the changes. */
+    only once the save succeeded; "No" goes to the target and drops the changes. The target is
+    the preset chosen when the question was asked, whatever the list became meanwhile. */
 class PluginPresetManager::AskUserAboutSaveChanges : public juce::Component
 {
 public:
@@ -71,7 +73,7 @@ private:
 
     juce::WeakReference<PluginPresetManager> manager;
     juce::Component::SafePointer<juce::Component> presetCombo;
-    int targetItemId;
+    juce::String targetUid; // empty without a target
     bool saveAsNew;
     juce::TextButton yesButton { "Yes" }, noButton { "No" }, cancelButton { "Cancel" };
     bool answered = false;

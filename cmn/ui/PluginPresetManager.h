@@ -2,30 +2,22 @@
 
 #include "cmn/core/FlaggedAsyncUpdater.h"
 #include "cmn/core/PluginProcessor.h"
+#include "cmn/core/PresetBackgroundScan.h"
+#include "cmn/core/PresetFolderScan.h"
+#include "cmn/core/PresetTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
-
 #include <set>
 
 namespace cmn
 {
 class PluginPresetCombo;
 
-/** The order of siblings in the preset tree, as -1, 0 or 1: the built-in default preset first,
-    the "User" group last, groups that hold something before presets and empty groups, and
-    otherwise the names (tags) compared ignoring case. Unlike a rule-by-rule reading, this is a
-    strict weak ordering for any pair, so sorting can never run past either end of the list. */
-int comparePresetElements (const juce::XmlElement* a, const juce::XmlElement* b);
-
-/** The name of a tree element: a group's folder name, or a preset's tag. */
-juce::String getPresetElementName (const juce::XmlElement& element);
-
-/** The controller of the presets: keeps the preset tree (the built-in default preset and every
-    preset file under the preset folder, one group element per sub-folder, numbered and sorted),
-    fills the toolbar's preset combo box, loads presets into the processor, tells whether the
+/** The controller of the presets in the editor: keeps the preset tree (PresetTree, read by
+    PresetFolderScan), fills the toolbar's preset combo box, loads presets into the processor, tells whether the
     current preset was modified, and saves, deletes and imports preset files, asking the user
     through its dialogs. The current preset itself is the processor's currentPresetUid, so it
     outlives the editor that owns this manager. Runs on the message thread; the parameter
@@ -39,15 +31,7 @@ class PluginPresetManager : public juce::AudioProcessorValueTreeState::Listener,
 {
 public:
     /** One preset of the tree. */
-    struct PresetInfo
-    {
-        juce::String uid;
-        int itemId = 0;
-        juce::String name;
-        juce::File file;
-        bool isUser = false;
-        bool modified = false;
-    };
+    using PresetInfo = cmn::PresetInfo;
 
     // The dialogs (PluginPresetManagerDialogs.h).
     class AskUserAboutPresetName;
@@ -55,29 +39,30 @@ public:
     class AskUserAboutDelete;
     class SelectAfterSaveCallback;
 
-    /** The attribute that holds a group's folder name when the name is no valid XML tag
-        (blanks, a leading digit); the group's tag is then a valid stand-in. */
-    static constexpr const char* groupNameAttribute = "folder_name";
-
-    /** How many folder levels below the preset folder the scan goes. */
-    static constexpr int maxFolderDepth = 16;
+    static constexpr const char* groupNameAttribute = PresetTree::groupNameAttribute;
+    static constexpr int maxFolderDepth = PresetFolderScan::maxFolderDepth;
 
     /** The combo box, when given, is the toolbar's PluginPresetCombo. */
     explicit PluginPresetManager (PluginProcessor& processorToUse, juce::Component* presetComboToUse = nullptr);
     ~PluginPresetManager() override;
 
-    /** Rebuilds the tree (the default preset as item 1, then the scan of the preset folder) and
-        refills the combo box. */
+    /** Reads the preset folder again on a background thread; the tree (the default preset as
+        item 1, then the folder's presets) and the combo box are replaced when the scan is done.
+        Until then the list stays as it is; the constructor starts with the default preset
+        alone and shows the current preset's remembered name. */
     void refresh();
 
-    /** Adds the folder's presets and groups to parent, numbering them on from itemCount. */
+    /** Whether a scan of the preset folder has been started and its list has not arrived yet. */
+    bool isScanning() const noexcept { return backgroundScan.isRunning(); }
+
+    /** Adds the folder's presets and groups to parent, numbering them on from the item count. */
     void scanPresetFolder (juce::XmlElement& parent, const juce::File& folder);
 
     /** "preset" followed by the current item count. */
-    juce::String makePresetTag() const;
+    juce::String makePresetTag() const { return tree.makePresetTag(); }
 
     /** Reads one preset element of the tree. */
-    static PresetInfo readPresetInfo (const juce::XmlElement& element);
+    static PresetInfo readPresetInfo (const juce::XmlElement& element) { return PresetTree::readPresetInfo (element); }
 
     //==============================================================================
     /** Depth-first finders over the tree (or below parent); out.modified is true only for the
@@ -104,8 +89,12 @@ public:
     bool savePreset();
     /** Asks for a name, then saves under it; takes ownership of the callback (may be null). */
     void savePresetAs (juce::ModalComponentManager::Callback* callback);
-    /** Saves the state as a new preset in "User"; "/" and "\\" in the name make sub-folders. */
+    /** Saves the state as a new preset in "User"; "/" and "\\" in the name make sub-folders.
+        A name refused by checkTypedName writes nothing and shows why. */
     bool savePresetWithName (const juce::String& name);
+    /** Why a typed name cannot be saved (nothing legal left of it, or too many folders for
+        the list to show); empty when it can. */
+    juce::String checkTypedName (const juce::String& name) const;
     /** Asks, then deletes the current user preset. */
     void deleteCurrentPreset();
     /** Deletes a user preset without asking. */
@@ -140,8 +129,11 @@ public:
     void updatePresetCombo();
     void updateComboSelection();
 
-    const juce::XmlElement& getPresetTree() const noexcept { return presetTree; }
-    int getItemCount() const noexcept { return itemCount; }
+    const juce::XmlElement& getPresetTree() const noexcept { return tree.getRoot(); }
+    int getItemCount() const noexcept { return tree.getItemCount(); }
+
+    /** Points the manager at another preset folder and reads it (in the background, as refresh). */
+    void setPresetFolder (const juce::File& folder);
 
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -156,36 +148,28 @@ protected:
     std::atomic<bool> needsComboUpdate { false };
     juce::File presetFolder;
     juce::Component::SafePointer<juce::Component> presetCombo;
-    juce::XmlElement presetTree { "presets" };
-    int itemCount = 0;
+    PresetTree tree;
 
 private:
-    void addDefaultPresetElement();
-    void addPresetElement (juce::XmlElement& parent, const juce::File& file);
-    void scanFolderContents (juce::XmlElement& parent, const juce::File& folder, int depth,
-                             std::set<juce::String>& foldersEntered);
-    bool isPresetFile (const juce::File& file);
+    void startScan();
+    void takeScannedTree (PresetTree scanned);
+    /** A file was written or deleted and the tree updated in place: a scan running meanwhile may
+        have missed it, so its result is read again rather than taken. */
+    void noteTreeEdited() noexcept { ++treeEdits; }
     void requestComboUpdate();
-
-    enum class WriteResult
-    {
-        written,
-        taken,
-        failed
-    };
+    /** Whether a dialog covers the editor; drops wait for it to close. */
+    bool isDialogOpen() const;
+    /** Writes one checked preset into "User" and adds it to the tree; its uid, or empty. */
+    juce::String importPresetFile (juce::XmlElement& element);
 
     PluginPresetCombo* getCombo() const;
-    /** The first element below parent (the tree when null) whose attribute matches, depth first. */
-    juce::XmlElement* findElement (juce::XmlElement* parent, const char* attribute,
-                                   const std::function<bool (const juce::XmlElement&)>& matches);
-    bool findPreset (juce::XmlElement* parent, const char* attribute,
-                     const std::function<bool (const juce::XmlElement&)>& matches, PresetInfo& out);
+    bool findPreset (juce::XmlElement* element, PresetInfo& out);
     void storeStateToPresetElement();
+    /** Lets the processor keep the current preset's name for the next editor's first moments. */
+    void rememberCurrentName();
     void addPresetItems (juce::XmlElement& parent, const juce::String& currentUid, juce::ComboBox& combo,
                          juce::PopupMenu* menu, int& foundItemId);
     void applyComboSelection();
-    /** Writes a file that does not exist yet; an entry already there is left alone. */
-    static WriteResult writeNewPresetFile (juce::XmlElement& element, const juce::File& file);
     void showFailure (const juce::String& title, const juce::String& text);
     void showWriteError (const juce::File& file);
     juce::String makeUniquePresetName (const juce::String& name, const juce::StringArray& alsoTaken);
@@ -194,6 +178,10 @@ private:
 
     /** The current preset's uid when the combo box's selection was last set to it. */
     juce::String comboSyncedUid;
+
+    /** In-place edits of the tree so far, and their count when the running scan started. */
+    int treeEdits = 0, editsAtScanStart = 0;
+    PresetBackgroundScan backgroundScan;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginPresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetManager)
