@@ -11,7 +11,7 @@ namespace
 {
     /** The one value bubble of all knobs. A plain pointer: every knob deletes the bubble when it
         goes, so none is left to delete when the module unloads. */
-    ValueBubble::Slot currentPopup = nullptr;
+    ValueBubble::Slot knobPopup = nullptr;
 
     const juce::Colour unsetTextColour { 0x00ffffff };
 
@@ -30,7 +30,7 @@ namespace
 //==============================================================================
 ParamRotaryKnob::ParamRotaryKnob (PluginProcessor& p, juce::RangedAudioParameter& parameter,
                                   std::unique_ptr<ControlImageStrip> strip)
-    : ParamSliderControl (p, parameter, std::move (strip), currentPopup),
+    : ParamSliderControl (p, parameter, std::move (strip), knobPopup),
       range (plainRangeOf (parameter))
 {
     // The knob paints nothing itself (its slider does), so it never claims to be opaque.
@@ -94,12 +94,12 @@ bool ParamRotaryKnob::isOneStepRange (double start, double end, double interval)
 
 ParamRotaryKnob::PopupDisplayComponent* ParamRotaryKnob::getCurrentPopup() noexcept
 {
-    return currentPopup;
+    return knobPopup;
 }
 
 void ParamRotaryKnob::deleteCurrentPopup()
 {
-    ValueBubble::deleteIn (currentPopup);
+    ValueBubble::deleteIn (knobPopup);
 }
 
 //==============================================================================

@@ -9,13 +9,13 @@ namespace
 {
     /** The one value bubble of all vertical sliders, apart from the knobs' one. Every slider
         deletes it when it goes, so none is left when the module unloads. */
-    ValueBubble::Slot currentPopup = nullptr;
+    ValueBubble::Slot sliderPopup = nullptr;
 }
 
 //==============================================================================
 ParamVertSlider::ParamVertSlider (PluginProcessor& p, juce::RangedAudioParameter& parameter,
                                   std::unique_ptr<ControlImageStrip> strip, const juce::String& suffix)
-    : ParamSliderControl (p, parameter, std::move (strip), currentPopup),
+    : ParamSliderControl (p, parameter, std::move (strip), sliderPopup),
       parameterName (parameter.getName (64)),
       textSuffix (suffix),
       range (plainRangeOf (parameter))
@@ -69,12 +69,12 @@ int ParamVertSlider::getCurrentFrame() const
 
 ParamVertSlider::PopupDisplayComponent* ParamVertSlider::getCurrentPopup() noexcept
 {
-    return currentPopup;
+    return sliderPopup;
 }
 
 void ParamVertSlider::deleteCurrentPopup()
 {
-    ValueBubble::deleteIn (currentPopup);
+    ValueBubble::deleteIn (sliderPopup);
 }
 
 //==============================================================================

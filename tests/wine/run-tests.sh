@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs the Windows build's tests under Wine: a fresh Wine prefix in a temporary folder, created
-# inside a 24-bit Xvfb display, one Wine server kept up for the whole run, then CTest in the
-# Windows build folder. Each test program runs once as a whole and CTest reports its cases from
-# that run (WineTests.cmake). The tests run one at a time: they share the prefix's registry,
+# Runs the Windows build's tests under Wine, in two lanes side by side: the GUI test program in
+# one, every other test in the other. Each lane has a fresh Wine prefix and HOME in a temporary
+# folder, created inside a 24-bit Xvfb display of its own (the GUI tests look at what is on their
+# screen), one Wine server kept up for the whole lane, then CTest in the Windows build folder.
+# Each test program runs once as a whole and CTest reports its cases from that run
+# (WineTests.cmake). Within a lane the tests run one at a time: they share the prefix's registry,
 # where each test program points the user's folders at its own fresh folder (WineUserFolders).
-# Extra arguments go to CTest.
+# The lanes mostly wait on Wine and on timers, so they overlap well even on two cores.
+# Extra arguments go to CTest, in both lanes.
 #
 #   tests/wine/run-tests.sh [BUILD_DIR] [CTEST ARGUMENTS...]
 set -euo pipefail
@@ -34,21 +37,57 @@ if [[ $# -gt 0 && "$1" != -* ]]; then
     shift
 fi
 
-for tool in wine wineserver wineboot xvfb-run; do
+for tool in wine wineserver wineboot xvfb-run Xvfb; do
     command -v "$tool" > /dev/null || { echo "$tool is missing: run scripts/setup.sh first" >&2; exit 1; }
 done
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/copperhaze-wine-XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
+lane_pid=""
+trap '[[ -n "$lane_pid" ]] && kill "$lane_pid" 2> /dev/null; rm -rf "$scratch"' EXIT
 
-# A new prefix links the user's Documents, Desktop and the like to folders in HOME: those are
-# the scratch folder's, not the real user's.
-export HOME="$scratch/home"
-mkdir -p "$HOME"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_DOCUMENTS_DIR
-export COPPERHAZE_WINEPREFIX="$scratch/prefix"
-export WINEPREFIX="$COPPERHAZE_WINEPREFIX"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=}"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside-display "$build" "$@"
+# A free display number, held by the caller's Xvfb once it starts: xvfb-run -a picks the lowest
+# one without a lock file, so two lanes started together could pick the same one.
+free_display() {
+    local n=$1
+    while [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]]; do
+        n=$((n + 1))
+    done
+    echo "$n"
+}
+
+# One lane: a new prefix links the user's Documents, Desktop and the like to folders in HOME,
+# which are the lane's scratch folders, not the real user's.
+run_lane() {
+    local name="$1" display="$2"
+    shift 2
+    export HOME="$scratch/$name/home"
+    export COPPERHAZE_WINEPREFIX="$scratch/$name/prefix"
+    export WINEPREFIX="$COPPERHAZE_WINEPREFIX"
+    mkdir -p "$HOME"
+    xvfb-run -n "$display" -s "-screen 0 1280x1024x24" "$0" --inside-display "$build" "$@"
+}
+
+gui_display="$(free_display 99)"
+run_lane gui "$gui_display" -L '^gui$' "$@" > "$scratch/gui.log" 2>&1 &
+lane_pid=$!
+# Let the first lane's Xvfb take its number before the second looks for one.
+for _ in $(seq 50); do
+    [[ -e "/tmp/.X$gui_display-lock" ]] && break
+    sleep 0.1
+done
+
+status=0
+run_lane other "$(free_display $((gui_display + 1)))" -LE '^gui$' "$@" || status=$?
+
+gui_status=0
+wait "$lane_pid" || gui_status=$?
+lane_pid=""
+echo
+echo "=== The GUI test program's lane ==="
+cat "$scratch/gui.log"
+[[ $gui_status -ne 0 ]] && status=$gui_status
+exit $status
