@@ -24,6 +24,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "benchmarks/HostCpuUse.h"
+#include "benchmarks/SilenceThread.h"
 #include "tests/common/PrivateXServer.h"
 
 #include <X11/Xlib.h>
@@ -54,39 +55,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 std::unique_ptr<juce::AudioPluginInstance> plugin;
-
-/** Silence through the plug-in at the pace of real time, as a host's audio thread. */
-class AudioThread
-{
-public:
-    AudioThread() : thread ([this] { run(); }) {}
-    ~AudioThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-private:
-    void run()
-    {
-        juce::Thread::setCurrentThreadName ("Host audio");
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / sampleRate));
-        auto next = std::chrono::steady_clock::now();
-
-        while (running)
-        {
-            buffer.clear();
-            plugin->processBlock (buffer, midi);
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
 
 /** The host's window around the editor. */
 class HostWindow : public juce::DocumentWindow
@@ -549,7 +517,7 @@ int main (int argc, char** argv)
         showHostWindowOnce();
 
         {
-            AudioThread audio;
+            copperhaze::benchmarks::SilenceThread audio ({ plugin.get() }, sampleRate, blockSize);
             benchmark::RunSpecifiedBenchmarks();
         }
 

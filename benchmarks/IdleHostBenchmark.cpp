@@ -15,6 +15,7 @@
 
 #include "benchmarks/BenchmarkHostEnvironment.h"
 #include "benchmarks/HostCpuUse.h"
+#include "benchmarks/SilenceThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -91,57 +92,6 @@ std::vector<std::unique_ptr<juce::AudioPluginInstance>> loadInstances (benchmark
     return instances;
 }
 
-/** Silence through every instance at the pace of real time, as a host's audio thread; it
-    measures its own CPU time. */
-class SilenceThread
-{
-public:
-    explicit SilenceThread (std::vector<std::unique_ptr<juce::AudioPluginInstance>>& toRun)
-        : instances (toRun), thread ([this] { run(); })
-    {
-    }
-
-    ~SilenceThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-    /** This thread's CPU seconds so far. */
-    double getCpuSeconds() const { return cpuSeconds.load(); }
-
-private:
-    void run()
-    {
-        juce::Thread::setCurrentThreadName ("Host audio");
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / sampleRate));
-        auto next = std::chrono::steady_clock::now();
-
-        while (running)
-        {
-            for (auto& instance : instances)
-            {
-                buffer.clear();
-                instance->processBlock (buffer, midi);
-            }
-
-            timespec now {};
-            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-            cpuSeconds = (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
-
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    std::vector<std::unique_ptr<juce::AudioPluginInstance>>& instances;
-    std::atomic<double> cpuSeconds { 0.0 };
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
-
 double loadAverage()
 {
     double load = 0.0;
@@ -186,7 +136,11 @@ void SilenceInRealTime (benchmark::State& state)
         return;
 
     {
-        SilenceThread audio (instances);
+        std::vector<juce::AudioProcessor*> processors;
+        for (auto& instance : instances)
+            processors.push_back (instance.get());
+
+        SilenceThread audio (processors, sampleRate, blockSize);
         runHostLoopFor (2000);
 
         for (auto _ : state)
