@@ -13,7 +13,7 @@ shift
 # missing on a user's machine.
 system_dlls=(advapi32 comctl32 comdlg32 crypt32 d2d1 d3d11 dwmapi dwrite dxgi gdi32 imm32 iphlpapi
              kernel32 msvcrt netapi32 ole32 oleaut32 opengl32 rpcrt4 setupapi shell32 shlwapi
-             user32 uxtheme version winhttp wininet winmm ws2_32 wsock32)
+             user32 uxtheme version winhttp wininet winmm wintrust ws2_32 wsock32)
 is_system_dll() {
     local name
     for name in "${system_dlls[@]}"; do
