@@ -12,20 +12,29 @@
 #   tests/wine/run-tests.sh [BUILD_DIR] [CTEST ARGUMENTS...]
 set -euo pipefail
 
+# Inside a lane's display: --inside-display BUILD list|run [CTEST ARGUMENTS...]
 if [[ "${1:-}" == "--inside-display" ]]; then
-    shift
-    build="$1"
-    shift
-    started=$SECONDS
-    wineboot --init > /dev/null 2>&1
-    # A crash ends its program with a backtrace instead of a dialog waiting for a click.
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
-    wineserver --wait
-    echo "Wine prefix created in $((SECONDS - started)) s"
+    build="$2"
+    mode="$3"
+    shift 3
+    if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+        started=$SECONDS
+        wineboot --init > /dev/null 2>&1
+        # A crash ends its program with a backtrace instead of a dialog waiting for a click.
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
+        wineserver --wait
+        echo "Wine prefix created in $((SECONDS - started)) s"
+    fi
     # Every test program starts faster against a running server.
     wineserver --persistent
     status=0
-    ctest --test-dir "$build" --output-on-failure --timeout 300 "$@" --parallel 1 || status=$?
+    if [[ "$mode" == list ]]; then
+        # Lists every program's cases once (CTest keeps the lists until a program is rebuilt), so
+        # that the two lanes never write the same list at the same time.
+        ctest --test-dir "$build" -N > /dev/null || status=$?
+    else
+        ctest --test-dir "$build" --output-on-failure --timeout 300 "$@" --parallel 1 || status=$?
+    fi
     wineserver --kill || true
     exit $status
 fi
@@ -71,8 +80,10 @@ run_lane() {
     xvfb-run -n "$display" -s "-screen 0 1280x1024x24" "$0" --inside-display "$build" "$@"
 }
 
+run_lane other "$(free_display 99)" list
+
 gui_display="$(free_display 99)"
-run_lane gui "$gui_display" -L '^gui$' "$@" > "$scratch/gui.log" 2>&1 &
+run_lane gui "$gui_display" run -L '^gui$' "$@" > "$scratch/gui.log" 2>&1 &
 lane_pid=$!
 # Let the first lane's Xvfb take its number before the second looks for one.
 for _ in $(seq 50); do
@@ -81,7 +92,7 @@ for _ in $(seq 50); do
 done
 
 status=0
-run_lane other "$(free_display $((gui_display + 1)))" -LE '^gui$' "$@" || status=$?
+run_lane other "$(free_display $((gui_display + 1)))" run -LE '^gui$' "$@" || status=$?
 
 gui_status=0
 wait "$lane_pid" || gui_status=$?
