@@ -86,6 +86,23 @@ TEST (UpdateCheckFlow, EachResultShowsItsMessage)
     EXPECT_TRUE (online.opener.getRecord().isEmpty());
 }
 
+TEST (UpdateCheckFlow, AnUpdateServerThatDoesNotAnswerIsSaidSo)
+{
+    OnlineEditor online;
+    ASSERT_TRUE (online.server.isRunning());
+
+    // The probe sites answer; the maker's site, which the editor's checker takes at opening, does not.
+    const ScopedEnvironmentVariable deadSite ("VERKANO_SITE_ORIGIN",
+                                              LoopbackServer::getDeadAddress().trimCharactersAtEnd ("/"));
+    ASSERT_NO_FATAL_FAILURE (online.open());
+    online.editor->checkForLatestUpdate();
+    auto* message = waitForMessage (*online.editor);
+    ASSERT_NE (message, nullptr);
+    EXPECT_EQ (message->messageText, "Unable to check for the latest version: the update server could not be reached.");
+    saveScreenshot (grabComponent (*online.editor), "update_unreachable");
+    EXPECT_TRUE (online.opener.getRecord().isEmpty());
+}
+
 TEST (UpdateCheckFlow, WithoutAReachableProbeNoCheckStarts)
 {
     OnlineEditor online;
