@@ -21,10 +21,9 @@ using Holder = cmn::StndlPluginHolder;
 /** The main window as the application makes it, on a fake device, shown on the display. */
 struct ShownMainWindow
 {
-    explicit ShownMainWindow (juce::PropertySet* settings)
+    explicit ShownMainWindow (juce::PropertySet* settings, const juce::Array<Holder::PluginInOuts>& channels = {})
         : window (std::make_unique<cmn::StndlPluginFrameWnd> ("Verkano-CopperhazeEx", juce::Colour (0xff0e1621),
-                                                              settings, juce::String(),
-                                                              juce::Array<Holder::PluginInOuts>(),
+                                                              settings, juce::String(), channels,
                                                               std::make_unique<FakeAudioDeviceType> (256)))
     {
         window->setVisible (true);
@@ -132,6 +131,26 @@ TEST (StndlWindows, TheMutedButtonAndTheMenuRowOpenTheAudioSettingsOverTheEditor
     content = shown.openSettings();
     ASSERT_NE (content, nullptr);
     EXPECT_FALSE (content->getMuteInputToggle().getToggleState());
+}
+
+TEST (StndlWindows, WithoutAudioInputTheSettingsOfferNoMuteAndTheToolbarShowsNone)
+{
+    ScopedStandaloneApp app;
+    juce::PropertySet settings;
+    ShownMainWindow shown (&settings, juce::Array<Holder::PluginInOuts> { Holder::PluginInOuts { 0, 2 } });
+    EXPECT_FALSE (shown.holder().processorHasPotentialFeedbackLoop);
+    EXPECT_FALSE (shown.mutedButton().isVisible());
+
+    shown.editor().getMainMenuItems().front().action();
+    auto* content = shown.openSettings();
+    ASSERT_NE (content, nullptr);
+    EXPECT_FALSE (content->getMuteInputToggle().isShowing());
+    EXPECT_FALSE (content->getFeedbackLabel().isShowing());
+
+    // The selector alone fills the dialog.
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_EQ (content->getDeviceSelector().getY(), 0);
+    EXPECT_EQ (content->getHeight(), content->getDeviceSelector().getHeight());
 }
 
 TEST (StndlWindows, TheWindowKeepsItsPositionAndOpensThereAgain)
