@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The built standalone program as a user runs it: each case on a private X server without a
 window manager and with a fresh HOME. It finds the program's window, checks its title, size and
-position, quits it through each path (SIGINT, SIGTERM, the window's close message), reads the
-settings file it leaves, starts it again where the edited file says, starts a second instance
-beside the first, and quits with the audio settings open; without a display it says so and ends
-with 1. Screenshots of the window and of the audio settings land in the output folder. Needs Xvfb
+position, quits it through each path (SIGINT, SIGTERM, the window's close message, the editor's
+Quit), reads the settings file it leaves, starts it again where the edited file says, starts a
+second instance beside the first, and quits with the audio settings open; without a display it
+says so and ends with 1. Screenshots of the window and of the audio settings land in the output folder. Needs Xvfb
 and python3-xlib."""
 
 import argparse
@@ -91,6 +91,31 @@ class StandaloneProgramTest(unittest.TestCase):
         self.assertIsNotNone(program.window, "no window was shown:\n" + program.log())
         return program
 
+    def wait_for_the_editor(self, program):
+        """The centre of the input-muted button once the editor's first frame is up."""
+        button = None
+        deadline = time.monotonic() + 60  # the editor's first frame, however loaded the machine
+        while button is None and time.monotonic() < deadline:
+            time.sleep(0.2)
+            button = program.muted_button_centre()
+        self.assertIsNotNone(button, "the input-muted button is not shown")
+        return button
+
+    def quit_through_the_menu(self, program):
+        """The editor's main menu, opened by the button at the toolbar's left end, and its last
+        row, Quit: the menu's header is 60 pixels high and each of its six rows 44."""
+        self.wait_for_the_editor(program)
+        x, y, _, _ = self.x.geometry(program.window)
+        quit_row = (x + 40, y + 60 + 5 * 44 + 22)
+        before = self.x.pixel(*quit_row)
+        self.x.click(x + 21, y + 15)
+        deadline = time.monotonic() + 10
+        while self.x.pixel(*quit_row) == before and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertNotEqual(self.x.pixel(*quit_row), before, "the main menu did not open")
+        time.sleep(0.5)  # it slides in
+        self.x.click(*quit_row)
+
     def assert_quits_cleanly(self, program):
         status = program.wait()
         self.assertEqual(status, 0, "the program did not end cleanly:\n" + program.log())
@@ -128,6 +153,7 @@ class StandaloneProgramTest(unittest.TestCase):
             "Ctrl+C": lambda program: program.process.send_signal(signal.SIGINT),
             "SIGTERM": lambda program: program.process.send_signal(signal.SIGTERM),
             "the window's close message": lambda program: self.x.send_close_message(program.window),
+            "the editor's Quit": self.quit_through_the_menu,
         }
         for name, quit_program in paths.items():
             with self.subTest(name):
@@ -182,12 +208,7 @@ class StandaloneProgramTest(unittest.TestCase):
 
     def test_quitting_with_the_audio_settings_open_closes_them_and_quits(self):
         program = self.start()
-        button = None
-        deadline = time.monotonic() + 60  # the editor's first frame, however loaded the machine
-        while button is None and time.monotonic() < deadline:
-            time.sleep(0.2)
-            button = program.muted_button_centre()
-        self.assertIsNotNone(button, "the input-muted button is not shown")
+        button = self.wait_for_the_editor(program)
         x, y, width, height = self.x.geometry(program.window)
         centre = (x + width // 2, y + height // 2 + 100)
         before = self.x.pixel(*centre)
