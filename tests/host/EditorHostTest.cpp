@@ -385,14 +385,7 @@ protected:
 
     void saveShot (EditorWindow& window, const juce::String& name) const
     {
-        auto file = juce::File ("/work/shots/hosted").getChildFile (name + "-" + toString (GetParam()) + ".png");
-
-        if (! file.getParentDirectory().isDirectory())
-            return;
-
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (grabEditor (window), out);
+        saveScreenshot (grabEditor (window), "hosted-" + name + "-" + toString (GetParam()));
     }
 
     /** Drags the editor's own resize corner (bottom right) by the given distance, as the

@@ -111,4 +111,8 @@ public:
     JUCE_DECLARE_NON_COPYABLE (EditorWindow)
 };
 
+/** Saves picture as name.png in COPPERHAZE_SCREENSHOT_DIR, when that is set: pictures a
+    person looks at, never compared. */
+void saveScreenshot (const juce::Image& picture, const juce::String& name);
+
 } // namespace copperhaze::test

@@ -38,6 +38,10 @@ const juce::Point<int> nextButtonCentre { 382 + 260 + 4 + 15, 15 };
 /** Left of the combo box, from it outwards: a 4 px gap, Previous (30), h / 2, sync (h), h / 2,
     B (h), A (h); what is left after the 30 px menu button (36 ... 244) centres a group of
     6.5 h = 169 px at 55 that starts with save (h), 2 h / 3 = 17 px, save-as (h). */
+const juce::Point<int> saveButtonCentre { 55 + 13, 15 };
+
+/** The Drive knob on the control panel's left plate (250 px of drag sweep its range). */
+const juce::Point<int> driveKnobCentre { 281, 180 };
 const juce::Point<int> saveAsButtonCentre { 55 + 26 + 17 + 13, 15 };
 const juce::Point<int> aButtonCentre { 244 + 13, 15 };
 const juce::Point<int> bButtonCentre { 244 + 26 + 13, 15 };
@@ -287,14 +291,7 @@ protected:
 
     void saveShot (const juce::String& name) const
     {
-        auto file = juce::File ("/work/shots/presets-host").getChildFile (name + "-" + toString (GetParam()) + ".png");
-
-        if (! file.getParentDirectory().isDirectory())
-            return;
-
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (input.grabScreen (pluginWindow().screenBounds), out);
+        saveScreenshot (input.grabScreen (pluginWindow().screenBounds), "presets-host-" + name + "-" + toString (GetParam()));
     }
 
     PluginHost host;
@@ -536,6 +533,24 @@ TEST_P (PresetEditorHostTest, ACopiedUserPresetIsAPresetOfItsOwnAndTheOriginalSt
     const auto copyUid = storedPresetUid (*plugin);
     EXPECT_NE (copyUid, defaultUid);
     EXPECT_NEAR (drive (*plugin), 0.6f, 1.0e-4f);
+
+    // Edited with the mouse (an undoable step, which Save needs) and saved: the copy's own
+    // file takes the edit, and the original keeps its bytes.
+    juce::MemoryBlock copyBytes;
+    ASSERT_TRUE (copy.loadFileAsData (copyBytes));
+    const auto origin = pluginWindow().screenBounds.getPosition();
+    input.drag (origin + driveKnobCentre, origin + driveKnobCentre.translated (0, -50));
+    pumpMessages (100);
+    leaveEditor();
+    ASSERT_TRUE (eventually ([&] { return drive (*plugin) > 0.65f; }, 5000)) << drive (*plugin);
+    const auto edited = drive (*plugin);
+    ASSERT_TRUE (clickUntil (saveButtonCentre, [&] {
+        juce::MemoryBlock now;
+        return copy.loadFileAsData (now) && now != copyBytes;
+    })) << "Save did not write the copy";
+    const auto savedCopy = juce::XmlDocument::parse (copy);
+    ASSERT_NE (savedCopy, nullptr);
+    EXPECT_NEAR (savedCopy->getDoubleAttribute ("drive", -1.0), edited, 1.0e-4);
 
     juce::MemoryBlock afterSave;
     ASSERT_TRUE (original.loadFileAsData (afterSave));
