@@ -224,18 +224,4 @@ unsigned long EditorWindow::getNativeWindow() const
     return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
 }
 
-void saveScreenshot (const juce::Image& picture, const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("COPPERHAZE_SCREENSHOT_DIR", {});
-
-    if (folder.isEmpty() || ! picture.isValid())
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-
-    if (auto stream = file.createOutputStream())
-        juce::PNGImageFormat().writeImageToStream (picture, *stream);
-}
-
 } // namespace copperhaze::test

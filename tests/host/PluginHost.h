@@ -5,6 +5,7 @@
 
 #include "tests/common/MessageLoop.h"
 #include "tests/common/NoiseMaker.h"
+#include "tests/common/Screenshot.h"
 
 #include <functional>
 #include <string>
@@ -110,9 +111,5 @@ public:
 
     JUCE_DECLARE_NON_COPYABLE (EditorWindow)
 };
-
-/** Saves picture as name.png in COPPERHAZE_SCREENSHOT_DIR, when that is set: pictures a
-    person looks at, never compared. */
-void saveScreenshot (const juce::Image& picture, const juce::String& name);
 
 } // namespace copperhaze::test

@@ -9,27 +9,12 @@
 #include "cmn/online/PluginPromoBar.h"
 #include "tests/common/LoopbackServer.h"
 #include "tests/common/OnlineTestSupport.h"
+#include "tests/common/Screenshot.h"
 #include "tests/gui/ui/MainMenuTestSupport.h"
 #include "tests/gui/ui/ScreenGrab.h"
 
 namespace copperhaze::test
 {
-
-/** Saves picture as name.png in COPPERHAZE_SCREENSHOT_DIR, when that is set. */
-inline void saveScreenshot (const juce::Image& picture, const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("COPPERHAZE_SCREENSHOT_DIR", {});
-
-    if (folder.isEmpty() || ! picture.isValid())
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (picture, out);
-}
 
 /** What the screen shows of a component, OpenGL layer included. */
 inline juce::Image grabComponent (juce::Component& c)

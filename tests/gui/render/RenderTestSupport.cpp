@@ -7,20 +7,6 @@
 namespace copperhaze::test
 {
 
-void saveScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("COPPERHAZE_SCREENSHOT_DIR", {});
-
-    if (folder.isEmpty() || ! image.isValid())
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-
-    if (auto stream = file.createOutputStream())
-        juce::PNGImageFormat().writeImageToStream (image, *stream);
-}
-
 //==============================================================================
 ProbeRenderer::ProbeRenderer (juce::Render3DManager& managerToUse, bool leaveManagerOnDestruction)
     : manager (managerToUse), leaveManager (leaveManagerOnDestruction)

@@ -5,6 +5,7 @@
 #include "cmn/render/NanoVGImage.h"
 #include "cmn/render/Render3DManager.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/Screenshot.h"
 
 #include <atomic>
 #include <functional>
@@ -15,9 +16,6 @@
 
 namespace copperhaze::test
 {
-
-/** Saves a picture as PNG into the folder named by COPPERHAZE_SCREENSHOT_DIR, when it is set. */
-void saveScreenshot (const juce::Image&, const juce::String& name);
 
 //==============================================================================
 /** A renderer component that counts its calls and hands them to optional callbacks. The
