@@ -2,9 +2,9 @@
 #include "cmn/core/PresetFiles.h"
 #include "cmn/core/SafeXml.h"
 
-#include <algorithm>
 #include <limits>
-#include <vector>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace cmn
 {
@@ -41,21 +41,82 @@ namespace
         return tag;
     }
 
-    struct PresetElementOrder
+    /** What siblings are ordered by: their rank, then their names ignoring case. */
+    struct SortKey
     {
-        static int compareElements (const juce::XmlElement* a, const juce::XmlElement* b)
-        {
-            return comparePresetElements (a, b);
-        }
+        int rank;
+        juce::String name;
     };
 
-    /** The name a scan lists an element by: a preset's file name, a group's folder name. */
-    juce::String getListedName (const juce::XmlElement& element)
+    SortKey makeSortKey (const juce::XmlElement& element)
     {
-        if (isPresetElement (element))
-            return juce::File (element.getStringAttribute ("preset_file")).getFileName();
+        return { getSortRank (element), getPresetElementName (element) };
+    }
 
-        return getPresetElementName (element);
+    int compareKeys (const SortKey& a, const SortKey& b)
+    {
+        if (a.rank != b.rank)
+            return a.rank < b.rank ? -1 : 1;
+
+        const auto byName = a.name.compareIgnoreCase (b.name);
+        return byName < 0 ? -1 : (byName > 0 ? 1 : 0);
+    }
+
+    /** Sorts by keys worked out once per element: comparing elements directly would read their
+        attributes again for every comparison of the sort. */
+    struct CachedPresetElementOrder
+    {
+        explicit CachedPresetElementOrder (const juce::XmlElement& parent)
+        {
+            keys.reserve ((size_t) parent.getNumChildElements());
+
+            for (auto* child : parent.getChildIterator())
+                keys.emplace (child, makeSortKey (*child));
+        }
+
+        int compareElements (const juce::XmlElement* a, const juce::XmlElement* b) const
+        {
+            return compareKeys (keys.at (a), keys.at (b));
+        }
+
+        bool isInOrder (const juce::XmlElement& parent) const
+        {
+            const juce::XmlElement* previous = nullptr;
+
+            for (auto* child : parent.getChildIterator())
+            {
+                if (previous != nullptr && compareElements (previous, child) > 0)
+                    return false;
+
+                previous = child;
+            }
+
+            return true;
+        }
+
+        std::unordered_map<const juce::XmlElement*, SortKey> keys;
+    };
+
+    /** -1, 0 or 1: whether the file at pathA comes before the one at pathB in the order a scan
+        of their common preset folder meets files: each level by name, depth first. This is a
+        comparison of the paths in which the separator ranks below every other character, so
+        that a folder's contents come before any longer name that starts with the folder's. */
+    int compareScanOrder (const juce::String& pathA, const juce::String& pathB)
+    {
+        const auto separator = (juce::juce_wchar) juce::File::getSeparatorChar();
+        const auto rank = [separator] (juce::juce_wchar c) { return c == separator ? (juce::int64) -1 : (juce::int64) c; };
+        auto a = pathA.getCharPointer(), b = pathB.getCharPointer();
+
+        for (;;)
+        {
+            const auto ca = a.getAndAdvance(), cb = b.getAndAdvance();
+
+            if (ca != cb)
+                return rank (ca) < rank (cb) ? -1 : 1;
+
+            if (ca == 0)
+                return 0;
+        }
     }
 }
 
@@ -83,13 +144,7 @@ int comparePresetElements (const juce::XmlElement* a, const juce::XmlElement* b)
     if (a == nullptr || b == nullptr)
         return 0;
 
-    const auto rankA = getSortRank (*a), rankB = getSortRank (*b);
-
-    if (rankA != rankB)
-        return rankA < rankB ? -1 : 1;
-
-    const auto byName = getPresetElementName (*a).compareIgnoreCase (getPresetElementName (*b));
-    return byName < 0 ? -1 : (byName > 0 ? 1 : 0);
+    return compareKeys (makeSortKey (*a), makeSortKey (*b));
 }
 
 std::unique_ptr<juce::XmlElement> makePresetGroupElement (const juce::String& folderName)
@@ -263,10 +318,37 @@ juce::XmlElement* PresetTree::insertPresetFile (const juce::File& presetFolder, 
     if (parent == nullptr)
         return nullptr;
 
+    // Numbered where a scan would meet the file, after the default preset and every file that
+    // comes before it; the presets after it move up by one. A tree of thousands of presets is
+    // not numbered anew, and only the levels that changed are sorted again.
+    const auto path = file.getFullPathName();
+    int itemId = 2;
+
+    forEachPreset (root, [&] (juce::XmlElement&, juce::XmlElement& preset) {
+        if (preset.getStringAttribute ("uid") != defaultPresetUid && compareScanOrder (preset.getStringAttribute ("preset_file"), path) < 0)
+            ++itemId;
+    });
+
+    auto levels = shiftItemIds (itemId, 1);
+
     auto& added = addPresetElement (*parent, std::move (content), uid, file);
-    juce::ignoreUnused (added);
-    renumber();
-    return findByUid (uid);
+    setItemId (added, itemId);
+
+    // A level is sorted by its presets' tags, which hold their numbers: the levels of the
+    // presets that moved are sorted again, and so is each level on the new file's path (a
+    // group that was empty ranks differently once it holds something).
+    for (auto folder = file.getParentDirectory();; folder = folder.getParentDirectory())
+    {
+        levels.insert (findOrAddGroup (presetFolder, folder));
+
+        if (folder == presetFolder)
+            break;
+    }
+
+    for (auto* level : levels)
+        sortLevel (*level);
+
+    return &added;
 }
 
 bool PresetTree::removePreset (const juce::String& uid)
@@ -276,7 +358,10 @@ bool PresetTree::removePreset (const juce::String& uid)
     if (element == nullptr || uid == defaultPresetUid)
         return false;
 
-    // Groups have no back link: find the element's parent from the root.
+    const auto itemId = readIntAttribute (*element, "itemId");
+
+    // Groups have no back link: find the element's parent from the root, and sort each level
+    // on the way back, since a group left empty ranks after those that hold something.
     std::function<bool (juce::XmlElement&)> removeFrom = [&] (juce::XmlElement& parent) {
         if (parent.containsChildElement (element))
         {
@@ -285,8 +370,13 @@ bool PresetTree::removePreset (const juce::String& uid)
         }
 
         for (auto* child : parent.getChildIterator())
+        {
             if (! isPresetElement (*child) && removeFrom (*child))
+            {
+                sortLevel (parent);
                 return true;
+            }
+        }
 
         return false;
     };
@@ -294,50 +384,54 @@ bool PresetTree::removePreset (const juce::String& uid)
     if (! removeFrom (root))
         return false;
 
-    renumber();
+    --itemCount;
+
+    for (auto* level : shiftItemIds (itemId + 1, -1))
+        sortLevel (*level);
+
     return true;
 }
 
-void PresetTree::renumber()
+void PresetTree::forEachPreset (juce::XmlElement& parent, const std::function<void (juce::XmlElement&, juce::XmlElement&)>& visit)
 {
-    itemCount = 1; // the default preset
-    renumberLevel (root);
+    for (auto* child : parent.getChildIterator())
+    {
+        if (isPresetElement (*child))
+            visit (parent, *child);
+        else
+            forEachPreset (*child, visit);
+    }
 }
 
-void PresetTree::renumberLevel (juce::XmlElement& parent)
+std::unordered_set<juce::XmlElement*> PresetTree::shiftItemIds (int firstItemId, int by)
 {
-    std::vector<std::pair<juce::String, juce::XmlElement*>> listed;
+    std::unordered_set<juce::XmlElement*> levels;
 
-    for (auto* child : parent.getChildIterator())
-        if (child->getStringAttribute ("uid") != defaultPresetUid)
-            listed.emplace_back (getListedName (*child), child);
-
-    std::stable_sort (listed.begin(), listed.end(), [] (const auto& a, const auto& b) {
-        return a.first.compare (b.first) < 0;
+    forEachPreset (root, [&] (juce::XmlElement& parent, juce::XmlElement& preset) {
+        if (const auto itemId = readIntAttribute (preset, "itemId"); itemId >= firstItemId)
+        {
+            setItemId (preset, itemId + by);
+            levels.insert (&parent);
+        }
     });
 
-    for (auto& [name, element] : listed)
-    {
-        if (! isPresetElement (*element))
-        {
-            renumberLevel (*element);
-            continue;
-        }
+    return levels;
+}
 
-        ++itemCount;
-        element->setTagName (makePresetTag());
-        element->setAttribute ("itemId", itemCount);
-    }
-
-    sortLevel (parent);
+void PresetTree::setItemId (juce::XmlElement& preset, int itemId)
+{
+    preset.setTagName ("preset" + juce::String (itemId));
+    preset.setAttribute ("itemId", itemId);
 }
 
 void PresetTree::sortLevel (juce::XmlElement& parent)
 {
     if (parent.getNumChildElements() > 1)
     {
-        PresetElementOrder order;
-        parent.sortChildElements (order, true);
+        const CachedPresetElementOrder order (parent);
+
+        if (! order.isInOrder (parent))
+            parent.sortChildElements (order, true);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 namespace cmn
 {
@@ -84,23 +85,25 @@ public:
         null when the folder does not lie below it. */
     juce::XmlElement* findOrAddGroup (const juce::File& presetFolder, const juce::File& folder);
 
-    /** Adds a preset file written into the preset folder, in the place a scan would list it,
-        and numbers the tree again; returns its element, or null when its folder lies outside. */
+    /** Adds a preset file written into the preset folder, in the place and with the number a
+        scan would give it (later presets move up by one); returns its element, or null when
+        its folder lies outside. */
     juce::XmlElement* insertPresetFile (const juce::File& presetFolder, const juce::File& file,
                                         juce::XmlElement content, const juce::String& uid);
 
-    /** Removes a preset and numbers the tree again; false when no such preset. */
+    /** Removes a preset (later presets move down by one); false when no such preset. */
     bool removePreset (const juce::String& uid);
-
-    /** Numbers the presets again as a scan of the folder would (the default preset first, then
-        each level's entries by file name, depth first) and sorts every level. */
-    void renumber();
 
     /** Sorts one level by comparePresetElements. */
     static void sortLevel (juce::XmlElement& parent);
 
 private:
-    void renumberLevel (juce::XmlElement& parent);
+    /** Calls visit (its level, preset) for every preset below parent. */
+    static void forEachPreset (juce::XmlElement& parent, const std::function<void (juce::XmlElement&, juce::XmlElement&)>& visit);
+    /** Adds `by` to the item id of every preset numbered firstItemId or above; returns the
+        levels that hold such presets. */
+    std::unordered_set<juce::XmlElement*> shiftItemIds (int firstItemId, int by);
+    static void setItemId (juce::XmlElement& preset, int itemId);
 
     juce::XmlElement root { "presets" };
     int itemCount = 0;

@@ -43,6 +43,52 @@ namespace
 
         return false;
     }
+
+    /** Whether the bytes are well-formed UTF-8: no sequence cut short, no stray continuation
+        byte, and none of the forms JUCE's own check lets through (overlong encodings,
+        surrogates, code points beyond U+10FFFF), which its parser reads differently from
+        one pass to the next, so that a restored chunk would not save back as it came. */
+    bool isWellFormedUtf8 (const char* text, size_t size) noexcept
+    {
+        const auto* p = reinterpret_cast<const unsigned char*> (text);
+        const auto* end = p + size;
+
+        while (p < end)
+        {
+            const auto lead = *p++;
+
+            if (lead < 0x80)
+                continue;
+
+            int following = 0;
+            juce::uint32 codePoint = 0, smallest = 0;
+
+            if ((lead & 0xe0) == 0xc0)
+                following = 1, codePoint = lead & 0x1fu, smallest = 0x80;
+            else if ((lead & 0xf0) == 0xe0)
+                following = 2, codePoint = lead & 0x0fu, smallest = 0x800;
+            else if ((lead & 0xf8) == 0xf0)
+                following = 3, codePoint = lead & 0x07u, smallest = 0x10000;
+            else
+                return false;
+
+            if (end - p < following)
+                return false;
+
+            for (int i = 0; i < following; ++i, ++p)
+            {
+                if ((*p & 0xc0) != 0x80)
+                    return false;
+
+                codePoint = (codePoint << 6) | (*p & 0x3fu);
+            }
+
+            if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                return false;
+        }
+
+        return true;
+    }
 }
 
 namespace
@@ -185,7 +231,7 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
     // JUCE's own count decodes, and stops early on exactly such a sequence.)
     const auto* bytes = text.toRawUTF8();
 
-    if (text.isEmpty() || ! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
+    if (text.isEmpty() || ! isWellFormedUtf8 (bytes, std::strlen (bytes)))
         return {};
 
     if (containsXmlDoctype (text) || hasProcessingInstructionInside (text))

@@ -330,22 +330,29 @@ TEST_F (PresetEditorWiring, ArrowKeysOnTheComboBoxStepThroughPresetsAndAskBefore
     ASSERT_TRUE (manager().loadPreset (mine));
     ASSERT_TRUE (pumpUntil ([&] { return combo().getSelectedId() == mine; }));
 
-    combo().grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([&] { return combo().hasKeyboardFocus (false); }));
-    auto* peer = editor->getPeer();
+    // Other tests' windows may share the display and take the focus while messages run: the
+    // box gets it back before each key, and the key follows with no message in between.
+    auto pressOnCombo = [&] (int keyCode) {
+        combo().grabKeyboardFocus();
+
+        if (! pumpUntil ([&] { return combo().hasKeyboardFocus (false); }))
+            return false;
+
+        editor->getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+        return true;
+    };
 
     // Unedited: Up loads the preset before it, Down comes back.
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_TRUE (pressOnCombo (juce::KeyPress::upKey));
     ASSERT_TRUE (pumpUntil ([&] { return current().itemId == mine - 1; }));
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_TRUE (pressOnCombo (juce::KeyPress::downKey));
     ASSERT_TRUE (pumpUntil ([&] { return current().itemId == mine; }));
     EXPECT_EQ (dialogOver (*editor), nullptr);
 
     // Edited: Down asks first and loads nothing yet.
     edit ("drive", 0.95f);
     ASSERT_TRUE (pumpUntil ([&] { return combo().presetModified; }));
-    combo().grabKeyboardFocus();
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_TRUE (pressOnCombo (juce::KeyPress::downKey));
     cmn::FullClientDialog* dialog = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return (dialog = dialogOver (*editor)) != nullptr; }));
     EXPECT_EQ (dialog->getName(), "Preset has changes");

@@ -370,3 +370,41 @@ TEST_F (PresetLibrary, TheNamePromptsOkFollowsWhetherTheNameCanBeSaved)
         EXPECT_EQ (prompt.getOkButton().isEnabled(), enabled) << text;
     }
 }
+
+TEST_F (PresetLibrary, SaveAsAndDeleteInACrowdedFolderNumberAndOrderTheListAsAScanWould)
+{
+    // Names that sort differently by case, by a folder's name against a longer file name
+    // ("A" against "A b"), a group that empties, and a new group that becomes the first.
+    for (const auto* path : { "A/One.cz_preset", "A b.cz_preset", "a.cz_preset", "B/C/Deep.cz_preset", "B/Side.cz_preset",
+                              "User/Mine.cz_preset", "User/z/Last.cz_preset", "User/Z.cz_preset" })
+        writeNamedPreset (path, juce::File (path).getFileNameWithoutExtension(), "drive=\"0.25\" is_user=\"1\"");
+
+    auto& m = makeManager();
+    const auto fileCount = m.getItemCount();
+    ASSERT_EQ (fileCount, 9);
+
+    const auto expectSameAsAScan = [&] (const juce::String& step) {
+        SCOPED_TRACE (step);
+        const auto inPlace = describeTree (m.getPresetTree()).joinIntoString ("\n");
+        m.refresh();
+        waitForPresetList (m);
+        EXPECT_EQ (describeTree (m.getPresetTree()).joinIntoString ("\n"), inPlace);
+    };
+
+    const juce::StringArray saved { "A", "A b", "a b", "0 first/x", "z/Between", "Mine/Below", "_under", "Zed" };
+
+    for (const auto& name : saved)
+    {
+        ASSERT_TRUE (m.savePresetWithName (name)) << name;
+        EXPECT_EQ (combo->getSelectedId(), presetAt (folder.getChildFile ("User/" + name + ".cz_preset")).itemId) << name;
+        expectSameAsAScan ("saved " + name);
+    }
+
+    ASSERT_EQ (m.getItemCount(), fileCount + saved.size());
+
+    for (const auto* path : { "A/One.cz_preset", "User/z/Last.cz_preset", "User/0 first/x.cz_preset", "a.cz_preset", "User/Z.cz_preset" })
+    {
+        ASSERT_TRUE (m.deletePreset (presetAt (folder.getChildFile (path)).uid)) << path;
+        expectSameAsAScan (juce::String ("deleted ") + path);
+    }
+}

@@ -51,13 +51,24 @@ TEST (SafeXml, RefusesDoctypesAndHostileNestingButReadsOrdinaryDocuments)
     EXPECT_EQ (cmn::parseXmlSafely ("<a><?x?>b</a>"), nullptr) << "JUCE's parser would never return";
     EXPECT_EQ (cmn::parseXmlSafely ("<?xml version=\"1.0\"?><a/><?x?>"), nullptr);
 
-    // A multi-byte character cut short at the very end, and a stray continuation byte.
+    // A multi-byte character cut short at the very end, a stray continuation byte, and forms
+    // that are no UTF-8 (an overlong "m" inside a tag, as a fuzzer found: each restore read the
+    // tag a letter shorter; an overlong zero, a surrogate, a code point past U+10FFFF).
     for (const char* bytes : { "<a><b/></a\xf0", "<a v=\"\x80\"/>", "<a><b/></\xf0"
-                                                                    "a>" })
+                                                                    "a>",
+                               "<a><P\xc1\xad"
+                               "AM/></a>",
+                               "<a v=\"\xc0\x80\"/>", "<a v=\"\xed\xa0\x80\"/>", "<a v=\"\xf4\x90\x80\x80\"/>",
+                               "<a v=\"\xe0\x80\xaf\"/>" })
     {
         const juce::String text (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
         EXPECT_EQ (cmn::parseXmlSafely (text), nullptr) << bytes;
     }
+
+    // Characters of every length are read.
+    auto wide = cmn::parseXmlSafely (juce::String::fromUTF8 ("<a v=\"\xc3\xa4 \xe2\x9c\x93 \xf0\x9f\x8e\xb8\"/>"));
+    ASSERT_NE (wide, nullptr);
+    EXPECT_EQ (wide->getStringAttribute ("v"), juce::String::fromUTF8 ("\xc3\xa4 \xe2\x9c\x93 \xf0\x9f\x8e\xb8"));
 
     auto nested = cmn::parseXmlSafely (repeat ("<a>", 64) + repeat ("</a>", 64));
     ASSERT_NE (nested, nullptr);
