@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    // Each input starts from an empty undo history, so that a finding reproduces from its file
+    // alone, and the history does not grow from one input to the next (libFuzzer runs an input
+    // that leaves more allocations than it frees a second time, to look for leaks).
+    processor->getUndoManager().clearUndoHistory();
     processor->setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
     requireSaneParameters (*processor);
 
