@@ -13,6 +13,18 @@ struct HostCpuUse
     double wallSeconds = 0.0;
     double processPercent = 0.0;                  // CPU time (getrusage) as a share of one core
     std::map<juce::String, double> threadPercent; // the same by thread name (kernel ticks)
+
+    /** The threads that came with the plug-ins, not the host's own (see noteHostThreads). */
+    double pluginThreadsPercent() const
+    {
+        double sum = 0.0;
+
+        for (const auto& [name, percent] : threadPercent)
+            if (! name.startsWith ("host "))
+                sum += percent;
+
+        return sum;
+    }
 };
 
 /** Runs the host's message loop for the time as a host's event loop does: asleep until an event

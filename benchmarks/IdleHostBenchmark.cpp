@@ -1,7 +1,9 @@
 // What a host process costs with Copperhaze instances loaded and no editor open, as a share of
 // one core over 15 s while the host's own event loop sleeps until events arrive:
 // - IdleInstances/N: N prepared instances that process nothing (a project open, transport
-//   stopped); N = 0 is the host alone;
+//   stopped); N = 0 is the host alone. plugin_threads is the part of the threads that came with
+//   the plug-ins (the host's own threads may work for them too: JUCE's VST3 hosting runs a
+//   60 Hz parameter timer per instance on the host's timer thread);
 // - SilenceInRealTime/10: ten instances through which an audio thread passes silence at the pace
 //   of real time (512 samples at 48 kHz); dsp_percent is that thread's own CPU time, beyond_dsp
 //   the rest of the process.
@@ -121,6 +123,7 @@ void IdleInstances (benchmark::State& state)
     {
         const auto use = measureHostCpu (measuredSeconds);
         state.counters["cpu_percent"] = use.processPercent;
+        state.counters["plugin_threads"] = use.pluginThreadsPercent();
         state.counters["load1"] = loadAverage();
         printThreads (use);
     }

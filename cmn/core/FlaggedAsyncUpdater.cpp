@@ -14,14 +14,18 @@ public:
         deliver();
     }
 
-    void deliver()
+    /** True when the handler ran. */
+    bool deliver()
     {
         // Held while the handler runs: detach waits for it. Recursive, so a handler may still
         // trigger, cancel or detach its own updater.
         const juce::ScopedLock sl (targetLock);
 
-        if (target != nullptr && due.exchange (false))
-            target->handleAsyncUpdate();
+        if (target == nullptr || ! due.exchange (false))
+            return false;
+
+        target->handleAsyncUpdate();
+        return true;
     }
 
     void post()
@@ -31,8 +35,10 @@ public:
                 posted = false; // no message loop: do not wait for a message that never comes
     }
 
-    void startPolling (int intervalMs)
+    void startPolling (int intervalMs, int restingIntervalMs)
     {
+        pollIntervalMs = intervalMs;
+        restingPollIntervalMs = juce::jmax (intervalMs, restingIntervalMs);
         polling = true;
         startTimer (intervalMs);
     }
@@ -59,11 +65,34 @@ public:
     std::atomic<bool> due { false }, posted { false };
 
 private:
-    void timerCallback() override { deliver(); }
+    void timerCallback() override
+    {
+        const bool delivered = deliver();
+
+        if (restingPollIntervalMs == pollIntervalMs)
+            return;
+
+        // Every wake-up of an idle host costs a little: while nothing comes, the poll slows down
+        // step by step, and it is quick again from the first update it finds due.
+        auto next = pollIntervalMs;
+
+        if (! delivered && mayRest())
+            next = juce::jmin (restingPollIntervalMs, getTimerInterval() * 2);
+
+        if (next != getTimerInterval())
+            startTimer (next);
+    }
+
+    bool mayRest()
+    {
+        const juce::ScopedLock sl (targetLock);
+        return target != nullptr && target->mayPollRest();
+    }
 
     juce::CriticalSection targetLock;
     FlaggedAsyncUpdater* target;
     std::atomic<bool> polling { false };
+    int pollIntervalMs = 0, restingPollIntervalMs = 0;
 };
 
 //==============================================================================
@@ -89,10 +118,10 @@ void FlaggedAsyncUpdater::markUpdateDue() noexcept
     message->due = true;
 }
 
-void FlaggedAsyncUpdater::startPolling (int intervalMs)
+void FlaggedAsyncUpdater::startPolling (int intervalMs, int restingIntervalMs)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    message->startPolling (intervalMs);
+    message->startPolling (intervalMs, restingIntervalMs);
 }
 
 void FlaggedAsyncUpdater::cancelPendingUpdate() noexcept

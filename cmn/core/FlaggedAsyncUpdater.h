@@ -36,8 +36,11 @@ public:
         (see startPolling) or the next trigger. */
     void markUpdateDue() noexcept;
 
-    /** Message thread: from now on an update marked due runs within intervalMs. */
-    void startPolling (int intervalMs);
+    /** Message thread: from now on an update marked due runs within intervalMs. With a longer
+        restingIntervalMs, a poll that keeps finding nothing due (and whose mayPollRest says so)
+        slows down step by step to that interval, and is back at intervalMs from the first
+        update it finds. */
+    void startPolling (int intervalMs, int restingIntervalMs = 0);
 
     /** Any thread: a pending update that has not started will not run. */
     void cancelPendingUpdate() noexcept;
@@ -53,6 +56,9 @@ public:
     void detachAsyncUpdates();
 
 protected:
+    /** Message thread: whether the poll may slow down now. */
+    virtual bool mayPollRest() { return true; }
+
     std::map<juce::String, bool> flags;
 
 private:

@@ -306,6 +306,11 @@ void PluginProcessor::clearUndoHistoryOnMessageThread()
     triggerAsyncUpdate();
 }
 
+bool PluginProcessor::mayPollRest()
+{
+    return getActiveEditor() == nullptr;
+}
+
 void PluginProcessor::handleAsyncUpdate()
 {
     updatingThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
@@ -317,9 +322,11 @@ void PluginProcessor::handleAsyncUpdate()
     if (! pollingStarted)
     {
         // How soon the message thread takes up changes made on other threads: the A/B slot and
-        // parameterValueUpdated follow within this time; the sound does not depend on it.
-        constexpr int pollIntervalMs = 20;
-        startPolling (pollIntervalMs);
+        // parameterValueUpdated follow within this time; the sound does not depend on it, and a
+        // save writes the active slot from the parameters themselves. With no editor open and
+        // nothing changing, the poll rests at a few wake-ups a second.
+        constexpr int pollIntervalMs = 20, restingPollIntervalMs = 320;
+        startPolling (pollIntervalMs, restingPollIntervalMs);
         pollingStarted = true;
     }
 

@@ -167,6 +167,7 @@ public:
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
+    bool mayPollRest() override;
     void timerCallback() override {}
 
     //==============================================================================

@@ -177,6 +177,14 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         side->setAttribute ("b_state", (int) activeABState);
         slotA = std::make_unique<juce::XmlElement> (abSlotA);
         slotB = std::make_unique<juce::XmlElement> (abSlotB);
+
+        // The active slot takes up the parameters at the message thread's next poll; a save
+        // made before it holds the values in effect all the same.
+        auto& active = activeABState == 0 ? *slotA : *slotB;
+
+        for (auto* parameter : getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+                active.setAttribute (withId->paramID, (double) parameter->getValue());
     }
 
     if (getStateHook)

@@ -170,6 +170,54 @@ TEST (FlaggedAsyncUpdater, AnUpdateMarkedDueRunsAtTheNextPollOrTrigger)
     EXPECT_EQ (updater.calls, 2);
 }
 
+TEST (FlaggedAsyncUpdater, AnIdlePollRestsWhenAllowedAndIsQuickAgainOnceAnUpdateComes)
+{
+    struct RestingUpdater : CountingUpdater
+    {
+        bool mayPollRest() override
+        {
+            ++polls;
+            return restAllowed;
+        }
+
+        std::atomic<int> polls { 0 };
+        bool restAllowed = true;
+    };
+
+    RestingUpdater updater;
+    updater.startPolling (5, 160);
+
+    // Idle for a second: the poll slows down to 160 ms (5, 10, 20, ... 160), so a dozen polls
+    // at most, however the machine's load delays them.
+    const auto pollsIn = [&] (int ms) {
+        const auto before = updater.polls.load();
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            runPendingMessages();
+            juce::Thread::sleep (1);
+        }
+
+        return updater.polls.load() - before;
+    };
+
+    EXPECT_LE (pollsIn (1000), 14);
+
+    // At rest, an update marked due still runs, and the poll is quick again after it: within
+    // the next 160 ms it polls more often than a resting poll could.
+    std::thread audio ([&] { updater.markUpdateDue(); });
+    audio.join();
+    EXPECT_TRUE (runMessagesUntil ([&] { return updater.calls == 1; }));
+    const auto pollsAfterUpdate = pollsIn (160);
+    EXPECT_GE (pollsAfterUpdate, 2);
+
+    // Not allowed to rest (an editor is open), it polls at its own pace: far more often.
+    updater.restAllowed = false;
+    pollsIn (400);
+    EXPECT_GT (pollsIn (500), 14);
+}
+
 TEST (FlaggedAsyncUpdater, APolledUpdateNeverRunsOnceAnotherThreadHasDetached)
 {
     /** Notes a handler run after its destruction began; its destructor keeps the object whole

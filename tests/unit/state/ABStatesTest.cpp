@@ -230,3 +230,28 @@ TEST_F (ABStates, SavingOnAnotherThreadNeverSeesASlotHalfWritten)
     EXPECT_EQ (badChunks, 0);
     EXPECT_GT (chunksRead, 0);
 }
+
+TEST_F (ABStates, ASaveBeforeTheMessageThreadsPollHoldsTheValuesInEffectInTheActiveSlot)
+{
+    // Host automation on another thread, then a save, with no message handled in between: the
+    // active slot in the chunk is the parameters' values, and the other slot is left as it was.
+    for (const int slot : { 0, 1 })
+    {
+        SCOPED_TRACE ("active slot " + std::to_string (slot));
+
+        if (processor.getCurrentABState() != slot)
+            slot == 0 ? processor.switchToAState() : processor.switchToBState();
+
+        runPendingMessages();
+        const auto otherBefore = parse (save (processor))->getChildElement (3 - slot)->getDoubleAttribute ("drive");
+
+        std::thread host ([&] { set ("drive", slot == 0 ? 0.125f : 0.875f); });
+        host.join();
+
+        const auto saved = parse (save (processor));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_DOUBLE_EQ (saved->getChildElement (2 + slot)->getDoubleAttribute ("drive"), (double) value ("drive"));
+        EXPECT_NE (saved->getChildElement (2 + slot)->getDoubleAttribute ("drive"), otherBefore);
+        EXPECT_DOUBLE_EQ (saved->getChildElement (3 - slot)->getDoubleAttribute ("drive"), otherBefore);
+    }
+}

@@ -4,6 +4,7 @@
 // from the first block after preparing even when no message is ever delivered.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "tests/unit/processor/ProbeProcessor.h"
@@ -82,6 +83,88 @@ TEST_F (UndoAndRestoreThreads, ARestoreOnAnotherThreadHasTheMessageThreadClearTh
     EXPECT_TRUE (processor.canUndo());
     runPendingMessages();
     EXPECT_FALSE (processor.canUndo());
+}
+
+TEST_F (UndoAndRestoreThreads, WritesAndRestoresRacingOnOneParameterLeaveStatesThatHoldTheValueInEffect)
+{
+    // A host's automation, a user's knob and a host's restore may reach one parameter at the
+    // same moment. Whichever value wins, a save then holds that value, and a restore brings back
+    // what was saved even when the parameter holds something else meanwhile.
+    constexpr int rounds = 200, writesPerThread = 200;
+    const char* const ids[] = { "bypass", "drive" };
+
+    juce::MemoryBlock chunks[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        for (auto* id : ids)
+            set (id, (float) i);
+
+        chunks[i] = save (processor);
+    }
+
+    int wrong = 0;
+    std::string firstWrong;
+
+    const auto expectHeld = [&] (const juce::MemoryBlock& chunk, const char* what) {
+        const auto state = parse (chunk);
+        ASSERT_NE (state, nullptr);
+
+        for (auto* id : ids)
+        {
+            const auto* saved = state->getChildByName ("params")->getChildByAttribute ("id", id);
+            ASSERT_NE (saved, nullptr) << id;
+            const auto inEffect = parameter (processor, id).convertFrom0to1 (value (id));
+
+            if (saved->getDoubleAttribute ("value") != (double) inEffect && wrong++ == 0)
+                firstWrong = std::string (what) + ": " + id + " " + saved->getStringAttribute ("value").toStdString() + " in the state, " + std::to_string (inEffect) + " in effect";
+        }
+    };
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::atomic<int> ready { 0 };
+
+        const auto startTogether = [&ready] {
+            ++ready;
+
+            while (ready < 2)
+                std::this_thread::yield();
+        };
+
+        // Odd rounds race a restore against the writes, even rounds two writers.
+        std::thread host ([&] {
+            startTogether();
+
+            for (int i = 0; i < writesPerThread; ++i)
+            {
+                if (round % 2 != 0)
+                    restore (processor, chunks[i % 2]);
+                else
+                    for (auto* id : ids)
+                        set (id, (float) (i % 2));
+            }
+        });
+
+        startTogether();
+
+        for (int i = 0; i < writesPerThread; ++i)
+            for (auto* id : ids)
+                set (id, (float) ((i + 1) % 2));
+
+        host.join();
+
+        const auto chunk = save (processor);
+        expectHeld (chunk, "saved");
+
+        for (auto* id : ids)
+            set (id, value (id) > 0.5f ? 0.0f : 1.0f);
+
+        restore (processor, chunk);
+        expectHeld (chunk, "restored");
+    }
+
+    EXPECT_EQ (wrong, 0) << firstWrong;
 }
 
 TEST (RestoreWithoutMessages, RestoredValuesAreHeardFromTheFirstSampleAfterPreparing)
