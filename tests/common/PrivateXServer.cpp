@@ -110,9 +110,19 @@ void PrivateXServer::stop()
     if (serverPid <= 0)
         return;
 
+    // Xvfb has been seen to sleep on through a SIGTERM that came while it was busy: after a
+    // grace period it is killed, so that a test program never waits for its server for ever.
     kill (serverPid, SIGTERM);
     int status = 0;
-    waitpid (serverPid, &status, 0);
+
+    for (int waitedMs = 0; waitpid (serverPid, &status, WNOHANG) == 0; waitedMs += 10)
+    {
+        if (waitedMs == 5000)
+            kill (serverPid, SIGKILL);
+
+        usleep (10000);
+    }
+
     serverPid = -1;
 }
 
