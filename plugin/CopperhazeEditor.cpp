@@ -4,6 +4,7 @@
 #include "cmn/ui/SpriteSheet.h"
 #include "plugin/CopperhazeCtrlPanel.h"
 #include "plugin/CopperhazeProcessor.h"
+#include "cmn/render/OpenGLDriverWarmUp.h"
 #include "cmn/ui/ImagePrefetch.h"
 
 CopperhazeEditor::CopperhazeEditor (cmn::PluginProcessor& processor)
@@ -57,6 +58,9 @@ void CopperhazeProcessor::prepareEditorArtwork()
 {
     if (editorArtwork == nullptr)
         editorArtwork = cmn::ImagePrefetch::share (CopperhazeEditor::getImagesToPrefetch());
+
+    if (openGLWarmUp == nullptr)
+        openGLWarmUp = cmn::OpenGLDriverWarmUp::share();
 }
 
 juce::AudioProcessorEditor* CopperhazeProcessor::createEditor()

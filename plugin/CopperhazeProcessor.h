@@ -18,9 +18,10 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
 
-    /** Starts decoding the editor's artwork in the background, once for the process, and keeps
-        it while this instance lives: the plug-in's entry calls it as a host loads the plug-in,
-        so that the editor's first opening finds the artwork decoded. Made beside the editor. */
+    /** Starts decoding the editor's artwork and warming up the OpenGL driver in the background,
+        once for the process, and keeps both while this instance lives: the plug-in's entry
+        calls it as a host loads the plug-in, so that the editor's first opening finds the
+        artwork decoded and the driver started. Made beside the editor. */
     void prepareEditorArtwork();
 
     void prepareProcessing (double newSampleRate, int newBlockSize) override;
@@ -54,6 +55,8 @@ private:
 
     // The editor's artwork, decoded once for the process (a shared cmn::ImagePrefetch).
     std::shared_ptr<void> editorArtwork;
+    // The OpenGL driver, started once for the process (a shared cmn::OpenGLDriverWarmUp).
+    std::shared_ptr<void> openGLWarmUp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CopperhazeProcessor)
 };
