@@ -103,18 +103,19 @@ namespace
         that a folder's contents come before any longer name that starts with the folder's. */
     int compareScanOrder (const juce::String& pathA, const juce::String& pathB)
     {
-        const auto separator = (juce::juce_wchar) juce::File::getSeparatorChar();
-        const auto rank = [separator] (juce::juce_wchar c) { return c == separator ? (juce::int64) -1 : (juce::int64) c; };
-        auto a = pathA.getCharPointer(), b = pathB.getCharPointer();
+        // Byte by byte: UTF-8 keeps the order of the characters, and the separator is ASCII,
+        // so it is never part of another character.
+        const auto separator = (unsigned char) juce::File::getSeparatorChar();
+        const auto rank = [separator] (unsigned char c) { return c == separator ? -1 : (int) c; };
+        auto* a = reinterpret_cast<const unsigned char*> (pathA.toRawUTF8());
+        auto* b = reinterpret_cast<const unsigned char*> (pathB.toRawUTF8());
 
-        for (;;)
+        for (;; ++a, ++b)
         {
-            const auto ca = a.getAndAdvance(), cb = b.getAndAdvance();
+            if (*a != *b)
+                return rank (*a) < rank (*b) ? -1 : 1;
 
-            if (ca != cb)
-                return rank (ca) < rank (cb) ? -1 : 1;
-
-            if (ca == 0)
+            if (*a == 0)
                 return 0;
         }
     }
@@ -408,7 +409,8 @@ std::unordered_set<juce::XmlElement*> PresetTree::shiftItemIds (int firstItemId,
     std::unordered_set<juce::XmlElement*> levels;
 
     forEachPreset (root, [&] (juce::XmlElement& parent, juce::XmlElement& preset) {
-        if (const auto itemId = readIntAttribute (preset, "itemId"); itemId >= firstItemId)
+        // The tree's own attribute, always a number: no need for the guarded reading.
+        if (const auto itemId = preset.getIntAttribute ("itemId"); itemId >= firstItemId)
         {
             setItemId (preset, itemId + by);
             levels.insert (&parent);

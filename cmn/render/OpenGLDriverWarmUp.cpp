@@ -5,8 +5,8 @@
 #include <mutex>
 
 #if JUCE_LINUX
- #include <GL/glx.h>
- #include <X11/Xlib.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 #endif
 
 namespace cmn

@@ -114,8 +114,19 @@ bool PluginPresetCombo::tickItemsWithId (int itemId, juce::PopupMenu& menu)
     return found;
 }
 
+void PluginPresetCombo::rebuildPresetMenu()
+{
+    if (presetMenuBuilder == nullptr)
+        return;
+
+    presetMenu.clear();
+    presetMenuBuilder (presetMenu);
+}
+
 void PluginPresetCombo::showPopup()
 {
+    rebuildPresetMenu();
+
     // JUCE keeps the box's menu-active flag private: its mouse and key handlers set it before
     // they call this, so only a direct call leaves it clear.
     const bool useNestedMenu = ! holdsOnlySeparators (presetMenu);

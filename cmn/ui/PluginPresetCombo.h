@@ -30,8 +30,15 @@ public:
         sub-menu's own entry is ticked when itemId lies inside it. True when itemId was found. */
     static bool tickItemsWithId (int itemId, juce::PopupMenu& menu);
 
-    /** The nested preset menu the manager fills. */
+    /** The nested preset menu: built by presetMenuBuilder when there is one (the preset
+        manager sets it), each time the popup opens. */
     juce::PopupMenu presetMenu;
+    /** Fills a menu with the presets. A list of thousands is built as the popup opens rather
+        than at every change of the list. */
+    std::function<void (juce::PopupMenu&)> presetMenuBuilder;
+
+    /** Builds presetMenu again with presetMenuBuilder, when there is one. */
+    void rebuildPresetMenu();
     /** The editor the popup opens in; its preset manager takes the popup's choice. */
     juce::Component* ownerEditor;
     /** Draws the modified mark; set by the manager. */

@@ -57,7 +57,10 @@ PluginPresetManager::~PluginPresetManager()
         parameter->removeListener (this);
 
     if (auto* combo = getCombo())
+    {
         combo->onChange = nullptr;
+        combo->presetMenuBuilder = nullptr;
+    }
 
     // The scanned tree was built on a scan thread, in that thread's heap: freed here it would
     // stay resident, and every editor opened and closed would add a tree's worth.
@@ -714,7 +717,13 @@ void PluginPresetManager::updatePresetCombo()
 
     int currentItemId = 0;
     comboSyncedUid = processor.getCurrentPresetUid();
-    addPresetItems (tree.getRoot(), comboSyncedUid, *combo, &combo->presetMenu, currentItemId);
+    addPresetItems (tree.getRoot(), comboSyncedUid, combo, nullptr, currentItemId);
+
+    // The nested menu is built when the popup opens, from the tree as it is then.
+    combo->presetMenuBuilder = [this] (juce::PopupMenu& menu) {
+        int unused = 0;
+        addPresetItems (tree.getRoot(), {}, nullptr, &menu, unused);
+    };
 
     if (currentItemId > 0)
         combo->setSelectedId (currentItemId, juce::dontSendNotification);
@@ -725,7 +734,7 @@ void PluginPresetManager::updatePresetCombo()
     requestComboUpdate();
 }
 
-void PluginPresetManager::addPresetItems (juce::XmlElement& parent, const juce::String& currentUid, juce::ComboBox& combo,
+void PluginPresetManager::addPresetItems (juce::XmlElement& parent, const juce::String& currentUid, juce::ComboBox* combo,
                                           juce::PopupMenu* menu, int& foundItemId)
 {
     for (auto* child : parent.getChildIterator())
@@ -742,7 +751,8 @@ void PluginPresetManager::addPresetItems (juce::XmlElement& parent, const juce::
             if (child->getStringAttribute ("uid") == currentUid)
                 foundItemId = itemId;
 
-            combo.addItem (text, itemId);
+            if (combo != nullptr)
+                combo->addItem (text, itemId);
 
             if (menu != nullptr)
                 menu->addItem (itemId, text, true, false);
@@ -755,8 +765,8 @@ void PluginPresetManager::addPresetItems (juce::XmlElement& parent, const juce::
 
         const auto groupName = getPresetElementName (*child);
 
-        if (groupName.isNotEmpty())
-            combo.addSectionHeading (groupName);
+        if (groupName.isNotEmpty() && combo != nullptr)
+            combo->addSectionHeading (groupName);
 
         if (menu == nullptr)
         {

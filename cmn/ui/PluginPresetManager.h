@@ -167,7 +167,9 @@ private:
     void storeStateToPresetElement();
     /** Lets the processor keep the current preset's name for the next editor's first moments. */
     void rememberCurrentName();
-    void addPresetItems (juce::XmlElement& parent, const juce::String& currentUid, juce::ComboBox& combo,
+    /** Adds the presets below parent to the combo box's own list and/or to a nested menu
+        (either may be null); foundItemId gets the item of currentUid. */
+    void addPresetItems (juce::XmlElement& parent, const juce::String& currentUid, juce::ComboBox* combo,
                          juce::PopupMenu* menu, int& foundItemId);
     void applyComboSelection();
     void showFailure (const juce::String& title, const juce::String& text);

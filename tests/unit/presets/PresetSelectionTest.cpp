@@ -38,6 +38,7 @@ TEST_F (PresetSelection, TheComboListsEveryPresetAndTheMenuNestsFactoryFolders)
 
     EXPECT_EQ (comboList(), juce::StringArray ({ "default=1", "[Amp]", "[Sub]", "Y=2", "X=3", "[Deep]", "A=5",
                                                  "(Unnamed preset)=6", "[User]", "U=4" }));
+    combo->rebuildPresetMenu();
     EXPECT_EQ (describeMenu (combo->presetMenu),
                "default=1, Amp>{Sub>{Y=2}, X=3}, A=5, (Unnamed preset)=6, ---, U=4");
     EXPECT_EQ (combo->getSelectedId(), 1);
@@ -48,6 +49,7 @@ TEST_F (PresetSelection, OnlyTheDefaultPresetMakesAOneItemMenu)
 {
     makeManager();
     EXPECT_EQ (comboList(), juce::StringArray ({ "default=1" }));
+    combo->rebuildPresetMenu();
     EXPECT_EQ (describeMenu (combo->presetMenu), "default=1");
 }
 
