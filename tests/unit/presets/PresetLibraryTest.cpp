@@ -396,7 +396,13 @@ TEST_F (PresetLibrary, SaveAsAndDeleteInACrowdedFolderNumberAndOrderTheListAsASc
     for (const auto& name : saved)
     {
         ASSERT_TRUE (m.savePresetWithName (name)) << name;
-        EXPECT_EQ (combo->getSelectedId(), presetAt (folder.getChildFile ("User/" + name + ".cz_preset")).itemId) << name;
+
+        // Where names differ only in case, the file system may make one name of two ("a b"
+        // beside "A b" on Windows): the new file is then numbered, and the list follows it.
+        cmn::PluginPresetManager::PresetInfo saved;
+        ASSERT_TRUE (m.findPresetByUid (processor.getCurrentPresetUid(), saved)) << name;
+        EXPECT_TRUE (saved.file.existsAsFile()) << name;
+        EXPECT_EQ (combo->getSelectedId(), saved.itemId) << name;
         expectSameAsAScan ("saved " + name);
     }
 
