@@ -313,6 +313,8 @@ private:
     void notifyStateListeners();
     void createStartupPresetFolder();
     void closeActiveEditor();
+    /** Writes each parameter's normalised value as an attribute named by its id. */
+    void storeParameterValues (juce::XmlElement& e);
     /** Callers hold stateLock. */
     juce::XmlElement& getActiveSlot() { return activeABState == 0 ? abSlotA : abSlotB; }
     void restoreSideState (juce::XmlElement& side);

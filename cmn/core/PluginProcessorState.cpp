@@ -98,14 +98,17 @@ void PluginProcessor::updateStateTree (bool)
     juce::ignoreUnused (parameters.copyState());
 }
 
-void PluginProcessor::storeStateToXml (juce::XmlElement& e)
+void PluginProcessor::storeParameterValues (juce::XmlElement& e)
 {
-    const juce::ScopedLock sl (stateLock);
-
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             e.setAttribute (withId->paramID, (double) parameter->getValue());
+}
 
+void PluginProcessor::storeStateToXml (juce::XmlElement& e)
+{
+    const juce::ScopedLock sl (stateLock);
+    storeParameterValues (e);
     e.setAttribute ("uid", currentPresetUid);
 }
 
@@ -180,11 +183,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
         // The active slot takes up the parameters at the message thread's next poll; a save
         // made before it holds the values in effect all the same.
-        auto& active = activeABState == 0 ? *slotA : *slotB;
-
-        for (auto* parameter : getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                active.setAttribute (withId->paramID, (double) parameter->getValue());
+        storeParameterValues (activeABState == 0 ? *slotA : *slotB);
     }
 
     if (getStateHook)

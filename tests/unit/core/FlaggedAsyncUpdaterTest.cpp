@@ -191,14 +191,7 @@ TEST (FlaggedAsyncUpdater, AnIdlePollRestsWhenAllowedAndIsQuickAgainOnceAnUpdate
     // at most, however the machine's load delays them.
     const auto pollsIn = [&] (int ms) {
         const auto before = updater.polls.load();
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            runPendingMessages();
-            juce::Thread::sleep (1);
-        }
-
+        pumpMessagesFor (ms);
         return updater.polls.load() - before;
     };
 

@@ -399,10 +399,10 @@ TEST_F (PresetLibrary, SaveAsAndDeleteInACrowdedFolderNumberAndOrderTheListAsASc
 
         // Where names differ only in case, the file system may make one name of two ("a b"
         // beside "A b" on Windows): the new file is then numbered, and the list follows it.
-        cmn::PluginPresetManager::PresetInfo saved;
-        ASSERT_TRUE (m.findPresetByUid (processor.getCurrentPresetUid(), saved)) << name;
-        EXPECT_TRUE (saved.file.existsAsFile()) << name;
-        EXPECT_EQ (combo->getSelectedId(), saved.itemId) << name;
+        cmn::PluginPresetManager::PresetInfo made;
+        ASSERT_TRUE (m.findPresetByUid (processor.getCurrentPresetUid(), made)) << name;
+        EXPECT_TRUE (made.file.existsAsFile()) << name;
+        EXPECT_EQ (combo->getSelectedId(), made.itemId) << name;
         expectSameAsAScan ("saved " + name);
     }
 
